@@ -1,0 +1,56 @@
+// Component: something attached to a SceneObject (a renderer, a collider, a
+// rigid body, a widget, a behaviour). It is owned by its object and destroyed
+// with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/scene/Ref.h"
+
+namespace rt {
+
+class SceneObject;
+class World;
+class Transform;
+
+class Component : public Tracked {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+
+  // Components that can be switched off (renderers, colliders, behaviours).
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  // Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Set once the component's object was destroyed or it was removed.
+  bool isBeingDestroyed() const { return destroying_; }
+
+ protected:
+  // Called after the component has been attached to its object.
+  virtual void onAttached() {}
+  // Called when enabled() changes (behaviours use onEnable / onDisable instead).
+  virtual void onEnabledChanged() {}
+  // Called when the object's active-in-hierarchy state changes.
+  virtual void onActiveChanged(bool activeInHierarchy) {}
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool destroying_ = false;
+  uint64_t creationIndex_ = 0;
+  size_t typeSlot_ = 0;       // index in World's by-type registry
+  size_t behaviourSlot_ = 0;  // index in World's update order (behaviours only)
+};
+
+}  // namespace rt
