@@ -16,7 +16,10 @@ struct Mesh {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;     // one per position
   std::vector<Vec2> uvs;         // optional, one per position
-  std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  // Triangles, counter-clockwise as seen from outside on screen. Our frame is
+  // left-handed, so for a triangle (a, b, c) the usual cross(b - a, c - a)
+  // points into the shape, against its outward normal.
+  std::vector<uint32_t> indices;
   // Convex pieces whose union is the shape (point clouds; each one is taken
   // as its convex hull). A non-convex collider is built from these; when
   // empty, the whole point set counts as one piece.

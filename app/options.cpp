@@ -1,0 +1,41 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+namespace app {
+
+void addOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_flag("--headless", o.headless, "Run without a window or GPU, as fast as the CPU allows");
+  cli.add_option("--frames", o.frames, "Run this many game frames (60 per second), then exit")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", o.screenshot,
+                 "Render the last frame offscreen at 1080 x 1920 and write it to this PNG file")
+      ->check([](const std::string& path) { return path.empty() ? "the file name is empty" : ""; });
+  cli.add_option("--seed", o.seed, "Seed of the game's random draws, for a reproducible session");
+  cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress");
+  cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");
+  cli.add_flag("--demo", o.demo, "Show the demo scene");
+  cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
+               "Exit once the first frame is on screen (start-up measurement)")
+      ->group("");
+}
+
+std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options) {
+  CLI::App cli{"Ringrise: tap to jump, climb the tower of turning rings.", "ringrise"};
+  addOptions(cli, options);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "ringrise: " << e.what() << "\nRun 'ringrise --help' for the options.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app

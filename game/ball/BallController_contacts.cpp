@@ -1,0 +1,221 @@
+// BallController: what every contact of the ball means. Bounces on platforms,
+// wall breaks and deaths, the pass through a ring with its points, the aura
+// earned by a fast pace, and the rings shattered by the final fall.
+#include <string>
+
+#include "game/ball/BallController.h"
+#include "game/ball/cameraFollow.h"
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
+#include "game/flow/UIManager.h"
+#include "game/level/spikeRotate.h"
+#include "game/level/tower_plan.h"
+#include "game/services/Vibration.h"
+#include "game/sound/SoundManager.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/RigidBody.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/render/ParticleSystem.h"
+#include "runtime/render/TrailRenderer.h"
+#include "runtime/ui/Text.h"
+
+namespace game {
+
+void BallController::onCollisionEnter(rt::Collider& other) {
+  rt::SceneObject& hit = other.object();
+  UIManager* ui = uiIns.get();
+  bool levelClear = ui && ui->isLevelClear;
+
+  if (hit.name() == "default" && levelClear) {
+    transform().setLocalScale({0.45f, 0.45f, 0.45f});
+    startRoutine(ui->levelClear(rt::Ref<rt::SceneObject>(&object())));
+    if (SoundManager* s = soundIns.get()) s->onFinalClear();
+    if (rt::SceneObject* last = lastEffect())
+      if (auto* ps = last->getComponent<rt::ParticleSystem>()) ps->stop();
+  }
+
+  if (hit.compareTag("outer") && !isOver) {
+    if (auraOn()) {
+      // Through the wall for good; slow motion while the ball flies up.
+      if (rt::Collider* mine = object().getComponent<rt::Collider>())
+        world().system<rt::PhysicsSystem>().ignoreCollision(*mine, other, true);
+      if (rt::RigidBody* rb = rigidBody()) {
+        rb->setVelocity({0, 0, 0});
+        rb->setVelocity({0, 20, 0});
+      }
+      startRoutine(boostCloseWait());
+      if (SoundManager* s = soundIns.get()) s->onSlowOut();
+    } else {
+      die();
+    }
+  }
+
+  if ((hit.compareTag("inner") || hit.name() == "default") && !levelClear) {
+    if (cameraFollow* cam = camIns.get()) cam->canFollow = false;
+    if (rt::RigidBody* rb = rigidBody()) rb->addImpulse(rt::Vec3{0, 1, 0} * jumpForce);
+    if (SoundManager* s = soundIns.get()) s->onBallSplashh();
+    Vibration::Vibrate(world(), 8);
+  }
+}
+
+void BallController::die() {
+  rt::World& w = world();
+  if (UIManager* ui = uiIns.get()) ui->showGreet("bad");
+  if (SoundManager* s = soundIns.get()) s->onBallBreak();
+  rt::SceneObject* pieces =
+      w.instantiate("break/" + object().name() + "break", transform().position());
+  if (pieces) {
+    w.destroy(*pieces, 2.3f);
+    for (size_t i = 0; i < pieces->childCount(); ++i) {
+      rt::SceneObject* piece = pieces->child(i);
+      if (changeMaterial)
+        if (auto* r = piece->getComponent<rt::MeshRenderer>()) r->material = partiMaterial;
+      auto& rb = piece->addComponent<rt::RigidBody>();
+      float r1 = w.random().floatRange(-1, 1), r2 = w.random().floatRange(-1, 1);
+      rb.addForce(rt::Vec3{r1, 1, r2} * 200.0f);
+    }
+  }
+  if (UIManager* ui = uiIns.get()) ui->gameOver();
+  if (rt::SceneObject* b = body()) b->setActive(false);
+  if (rt::TrailRenderer* t = trail()) t->setEnabled(false);
+  if (rt::RigidBody* rb = rigidBody()) {
+    rb->setVelocity({0, 0, 0});
+    rb->setConstraints(rt::RigidBodyConstraints::FreezeAll);
+  }
+  rt::Vec3 p = transform().position();
+  transform().setPosition({p.x, p.y - 0.82f, p.z});
+  isOver = true;
+}
+
+void BallController::onTriggerExit(rt::Collider& other) {
+  rt::SceneObject& platform = other.object();
+  if (!platform.compareTag("inner") || isOver) return;
+  if (platform.transform().position().y >= transform().position().y) return;
+  goAhead(platform);
+  startRoutine(exitWait(rt::Ref<rt::SceneObject>(&platform)));
+}
+
+void BallController::goAhead(rt::SceneObject& other) {
+  if (cameraFollow* cam = camIns.get()) cam->canFollow = true;
+  cancelInvoke(&BallController::heavyWait);
+  invoke(&BallController::heavyWait, 0.02f);
+  if (isOver) return;
+  if (SoundManager* s = soundIns.get()) s->onRingBreak();
+  if (auraOn())
+    if (UIManager* ui = uiIns.get()) ui->showGreet("good");
+  if (auto* r = other.getComponent<rt::MeshRenderer>()) r->material = blackMaterial;
+  if (rt::SceneObject* burst = other.child(0)) {
+    burst->setActive(true);
+    for (size_t i = 0; i < burst->childCount(); ++i)
+      if (auto* ps = burst->child(i)->getComponent<rt::ParticleSystem>()) ps->material = partiMaterial;
+    world().destroy(*burst, 1.5f);
+  }
+  if (rt::SceneObject* ring = other.parent()) {
+    for (size_t i = 0; i < ring->childCount(); ++i)
+      if (ring->child(i)->compareTag("outer")) world().destroy(*ring->child(i));
+    rt::SceneObject* first = ring->child(0);
+    if (first && first->child(0) && first->child(0)->name() == "outerChild") world().destroy(*first);
+  }
+  extendTower(other);
+}
+
+void BallController::extendTower(rt::SceneObject& passedPlatform) {
+  UIManager* ui = uiIns.get();
+  if (!ui || tempInt >= ui->circleCount) return;
+  rt::World& w = world();
+  int n = w.random().intRange(1, kRingTemplateCount + 1);
+  rt::SceneObject* ring = w.instantiate("Circles/obj" + std::to_string(n));
+  if (!ring) return;
+  if (rt::SceneObject* level = w.find("Level")) ring->setParent(level, true);
+  ring->setName(ringNameFromInstance(ring->name()));
+  ring->transform().setPosition({0, passedPlatform.transform().position().y + kNewRingRise, 0});
+  ++tempInt;
+  int number = std::atoi(ring->name().c_str());
+  for (int k = takeSpikesFor(ui->spikeInt, number); k > 0; --k) {
+    rt::SceneObject* spike = w.instantiate("spikeParent");
+    if (!spike) continue;
+    ab = w.random().intRange(1, 3);
+    if (rt::SceneObject* look = spike->child(0))
+      if (auto* r = look->getComponent<rt::MeshRenderer>())
+        r->material = ab % 2 == 1 ? ui->pinkMaterial : ui->yellowMaterial;
+    if (auto* rotate = spike->getComponent<spikeRotate>()) rotate->nearByObj = ring;
+    spike->transform().setPosition(ring->transform().position());
+  }
+}
+
+rt::StepRoutine BallController::exitWait(rt::Ref<rt::SceneObject> other) {
+  co_await rt::WaitSeconds(0.005f);
+  rt::SceneObject* platform = other.get();
+  auto* collider = platform ? platform->getComponent<rt::MeshCollider>() : nullptr;
+  if (collider && collider->isTrigger()) {
+    collider->setTrigger(false);
+    collider->setConvex(false);
+    ++hitCount;
+    UIManager* ui = uiIns.get();
+    int rings = ui && ui->circleCount > 0 ? ui->circleCount : 1;
+    prcntage = float((hitCount * 100) / rings);
+    scrInt += 6;
+    if (scrInt > 12) scrInt = 12;
+    scoreCheck(*platform);
+  }
+  if (prcntage >= 100) {
+    if (SoundManager* s = soundIns.get()) s->onLevelClear();
+    if (cameraFollow* cam = camIns.get())
+      if (rt::SceneObject* flash = cam->object().child(2)) flash->setActive(true);
+    invoke(&BallController::waitForMoment, 1.5f);
+  }
+}
+
+void BallController::scoreCheck(rt::SceneObject&) {
+  rt::World& w = world();
+  rt::PrefStore& store = prefs(w);
+  boostFloat += 5;
+  Vibration::Vibrate(w, 10);
+  int tier = 0;
+  if (scrInt >= 12) {
+    tier = 4;
+    if (!auraOn()) {
+      if (rt::SceneObject* a = aura()) a->setActive(true);
+      if (rt::TrailRenderer* t = trail()) t->setEnabled(false);
+      invokeRepeating(&BallController::closeAfter5, 0.0f, 0.001f);
+      if (SoundManager* s = soundIns.get()) s->onBoost();
+      ++bstInt;
+      if (bstInt == 2 && store.getString("ball20") != keys::kAvailable)
+        store.setString("ball20", keys::kAvailable);
+    }
+  } else if (scrInt > 7 && scrInt < 12) {
+    tier = 3;
+  } else if (scrInt >= 4 && scrInt < 7) {
+    tier = 2;
+  }
+  if (tier > 0) {
+    int points = store.getInt(keys::kLevel) * tier;
+    if (rt::SceneObject* label = w.instantiate("scoreText")) {
+      if (auto* t = label->getComponent<rt::Text>()) t->setText("+" + std::to_string(points));
+      if (rt::SceneObject* front = w.find("frontBg")) label->setParent(front, true);
+      w.destroy(*label, 1.5f);
+    }
+    UIManager::currentScore += points;
+  }
+  if (UIManager::currentScore >= store.getInt(keys::kHighScore))
+    store.setInt(keys::kHighScore, UIManager::currentScore);
+  if (GameServices* gs = platform(w).gameServices)
+    gs->reportScore(store.getInt(keys::kHighScore), "leaderboard_score");
+}
+
+void BallController::onTriggerEnter(rt::Collider& other) {
+  rt::SceneObject& platform = other.object();
+  UIManager* ui = uiIns.get();
+  if (!platform.compareTag("inner") || !ui || !ui->isLevelClear) return;
+  rt::World& w = world();
+  if (rt::SceneObject* broken = w.instantiate("broken", platform.transform().position())) {
+    broken->transform().setLocalScale({135, 160, 135});
+    w.destroy(*broken, 3.0f);
+  }
+  if (rt::SceneObject* ring = platform.parent()) w.destroy(*ring);
+  Vibration::Vibrate(w, 10);
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+// The game's own procedural meshes beyond the runtime's basic shapes: spikes,
+// the pieces of a shattered ball, and meshes merged from several placed parts
+// (the glowing rims of a ring's walls, the spike's hub and arms).
+//
+// Like the runtime's shapes, every mesh has one outward normal per position
+// and its convexParts filled.
+#pragma once
+
+#include <vector>
+
+#include "runtime/geometry/Mesh.h"
+#include "runtime/math/math.h"
+
+namespace game {
+
+// A cone along +y: base disc of `radius` at y = 0, tip at y = height.
+rt::MeshPtr makeCone(float radius, float height, int segments);
+
+// A spiked ball: a core sphere with `spikes` cones standing out of it, spread
+// evenly over the sphere; the tips lie at tipRadius from the centre.
+rt::MeshPtr makeSpikeBall(float coreRadius, float tipRadius, int spikes);
+
+// A regular octahedron (a cut stone) with its tips at +-radius on each axis.
+rt::MeshPtr makeGem(float radius);
+
+// A thin triangular splinter: a flat tetrahedron of about `size` across.
+rt::MeshPtr makeShard(float size, float skew);
+
+// A wedge of a sphere between two meridians `degrees` apart (an orange
+// segment), the straight faces meeting on the y axis.
+rt::MeshPtr makeSphereWedge(float radius, float degrees, int rings);
+
+struct PlacedMesh {
+  rt::MeshPtr mesh;
+  rt::Mat4 transform;  // placement of this part inside the merged mesh
+};
+
+// One mesh out of several placed parts; each part's convex pieces are
+// carried over, moved into place.
+rt::MeshPtr mergeMeshes(const char* name, const std::vector<PlacedMesh>& parts);
+
+}  // namespace game

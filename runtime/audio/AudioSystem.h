@@ -1,0 +1,51 @@
+// AudioSystem: the World's audio. Owns the Mixer, advances it once per frame
+// at the end of the frame by the unscaled frame time (slow motion does not
+// slow sounds), and optionally feeds an SDL output device.
+//
+// The default is no device, so tests and headless runs are silent; the app
+// calls openDevice(). Without a device everything behaves the same: voices
+// advance and end on the same frames.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "runtime/audio/Mixer.h"
+#include "runtime/scene/World.h"
+
+namespace rt {
+
+class AudioSource;
+class SdlAudioDevice;
+
+class AudioSystem : public WorldSystem {
+ public:
+  explicit AudioSystem(World& world);
+  ~AudioSystem() override;
+
+  Mixer& mixer() { return mixer_; }
+  const Mixer& mixer() const { return mixer_; }
+
+  // Opens the default output device. False, with a warning in the log, when
+  // there is none (no sound hardware, SDL audio unavailable); the game then
+  // runs silent. True at once if a device is already open.
+  bool openDevice();
+  void closeDevice();
+  bool hasDevice() const { return device_ != nullptr; }
+  // For the application going to the background and back; no-op without a device.
+  void setDevicePaused(bool paused);
+
+  void endOfFrame() override;
+
+  // A source with playOnAwake that was just created: it starts at this
+  // frame's end, once its builder had the chance to set clip and flag.
+  void startWhenBuilt(AudioSource& source);
+
+ private:
+  World& world_;
+  Mixer mixer_;
+  std::unique_ptr<SdlAudioDevice> device_;
+  std::vector<Ref<AudioSource>> awaitingStart_;
+};
+
+}  // namespace rt

@@ -1,0 +1,87 @@
+#include "runtime/loop/InputMapper.h"
+
+#include <algorithm>
+
+namespace rt {
+
+void InputMapper::setWindowSize(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight) {
+  windowWidth_ = std::max(1, windowWidth);
+  windowHeight_ = std::max(1, windowHeight);
+  pixelWidth_ = std::max(1, pixelWidth);
+  pixelHeight_ = std::max(1, pixelHeight);
+}
+
+Vec2 InputMapper::fromWindow(float x, float y) const {
+  float sx = float(pixelWidth_) / float(windowWidth_);
+  float sy = float(pixelHeight_) / float(windowHeight_);
+  return {x * sx, float(pixelHeight_) - y * sy};
+}
+
+Vec2 InputMapper::fromTouch(float nx, float ny) const {
+  return {nx * float(pixelWidth_), (1.0f - ny) * float(pixelHeight_)};
+}
+
+void InputMapper::press(Input& input, Vec2 at) {
+  input.pointerWentDown = true;
+  input.pointerHeld = true;
+  input.pointerPosition = at;
+  input.pointerDownPosition = at;
+}
+
+void InputMapper::release(Input& input, Vec2 at) {
+  input.pointerReleased = true;
+  input.pointerHeld = false;
+  input.pointerPosition = at;
+}
+
+void InputMapper::cancelPointer(Input& input) {
+  if (input.pointerHeld) release(input, input.pointerPosition);
+  fingerDown_ = false;
+  mouseDown_ = false;
+}
+
+bool InputMapper::handle(const SDL_Event& e, Input& input) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+      if (fingerDown_ || mouseDown_) return true;
+      mouseDown_ = true;
+      press(input, fromWindow(float(e.button.x), float(e.button.y)));
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+      if (!mouseDown_) return true;
+      mouseDown_ = false;
+      release(input, fromWindow(float(e.button.x), float(e.button.y)));
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) return false;
+      input.pointerPosition = fromWindow(float(e.motion.x), float(e.motion.y));
+      return true;
+    case SDL_FINGERDOWN:
+      if (fingerDown_ || mouseDown_) return true;  // only the first finger counts
+      fingerDown_ = true;
+      finger_ = e.tfinger.fingerId;
+      press(input, fromTouch(e.tfinger.x, e.tfinger.y));
+      return true;
+    case SDL_FINGERUP:
+      if (!fingerDown_ || e.tfinger.fingerId != finger_) return true;
+      fingerDown_ = false;
+      release(input, fromTouch(e.tfinger.x, e.tfinger.y));
+      return true;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && e.tfinger.fingerId == finger_)
+        input.pointerPosition = fromTouch(e.tfinger.x, e.tfinger.y);
+      return true;
+    case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+        input.backReleased = true;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace rt

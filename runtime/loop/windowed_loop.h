@@ -1,0 +1,42 @@
+// The windowed main loop: an SDL window (portrait, resizable, high-DPI
+// aware) with an OpenGL ES 3.0 context, input from mouse, touch and keys,
+// and the game frame at a fixed 60 Hz whatever the display does.
+//
+// Each turn of the loop:
+//   1. Events: input goes into world.input() (see InputMapper); window close
+//      quits; focus loss and regain pause and resume the application
+//      (World::setApplicationPaused); size changes reach world.screen().
+//   2. Real time since the last turn becomes whole game frames (FramePacer):
+//      World::frame() runs that many times, each with exactly 1/60 s.
+//   3. If a frame ran (or the window needs repainting) the latest frame is
+//      rendered and shown; otherwise the loop sleeps until the next frame is
+//      due or an event arrives. A minimised window runs no frames at all.
+// The loop ends when the window is closed or the game calls World::quit().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/loop/GlWindow.h"
+
+namespace rt {
+
+class World;
+
+struct WindowedLoopOptions {
+  GlWindowOptions window;
+  int64_t maxFrames = 0;               // stop after this many game frames; 0: until quit
+  bool exitAfterFirstPresent = false;  // start-up measurements
+  // Runs once, right after the first frame is on screen: the place to start
+  // what may take a while (the audio device) without delaying the first frame.
+  std::function<void(World&)> afterFirstPresent;
+  // The application lost (true) or regained (false) the focus, after the
+  // World was told.
+  std::function<void(bool paused)> onPauseChanged;
+};
+
+// 0 after a normal quit; 1 (with the reason in the World's log) when no
+// window or no OpenGL ES context could be made.
+int runWindowed(World& world, const WindowedLoopOptions& options);
+
+}  // namespace rt

@@ -1,0 +1,78 @@
+// BodySlot: what the physics layer keeps for one collider (or for a RigidBody
+// without a collider): the Bullet object, its shape, and the state last
+// applied to Bullet, so a change is only applied when something changed.
+// Internal to runtime/physics.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "runtime/math/math.h"
+
+namespace rt {
+
+class Collider;
+class RigidBody;
+class SceneObject;
+struct MeshShape;
+
+struct BodySlot {
+  enum class Mode : uint8_t {
+    Off,        // not simulated: disabled, inactive, no shape
+    Kinematic,  // follows its transform
+    Dynamic,    // moved by physics
+  };
+
+  uint64_t serial = 0;           // the collider's creation order; 0 for a body without collider
+  Collider* collider = nullptr;  // nullptr for a body without collider
+  RigidBody* body = nullptr;     // the body driving this slot, if any
+  SceneObject* object = nullptr;
+  bool dead = false;   // removed; freed at the next step
+  bool queued = false;  // in the list of slots to reconcile at the next step
+
+  // ---- applied to Bullet ----
+  Mode mode = Mode::Off;
+  bool trigger = false;
+  bool inWorld = false;
+  std::unique_ptr<btRigidBody> bt;
+  std::unique_ptr<btCollisionShape> ownShape;  // spheres, boxes, the stand-in of a body without collider
+  std::shared_ptr<const MeshShape> meshShape;  // hulls shared through the ShapeCache
+  btCollisionShape* shape = nullptr;           // the one in use
+  // What the shape was built from, to notice changes.
+  Vec3 shapeScale{1, 1, 1};
+  Vec3 shapeCenter{};   // sphere / box centre, object units
+  Vec3 shapeSize{};     // sphere radius in x, or box size
+  uint64_t shapeMeshId = 0;
+  bool shapeConvex = false;
+  // Bullet's origin relative to the object's origin: the scaled centre.
+  Vec3 scaledCenter{};
+  // Farthest point of the shape from the object's origin, in object units.
+  float localReach = 0;
+  uint32_t ignoreCount = 0;  // ignored pairs this collider is part of
+
+  // ---- kinematic ----
+  int node = -1;             // PoseTree node of the object
+  uint64_t nearStamp = 0;    // last step a dynamic body could reach it
+  bool pushedValid = false;  // pushedPosition / pushedRotation hold the Bullet pose
+  Vec3 pushedPosition{};
+  Quat pushedRotation{};
+
+  // ---- dynamic ----
+  uint64_t chainVersion = 0;  // transform versions up the parents after our last write
+  Vec3 linearFactor{1, 1, 1};
+  Vec3 angularFactor{1, 1, 1};
+  float dampingStep = -1;  // the step length the damping was converted for
+  float dampingDrag = -1;
+  float dampingAngularDrag = -1;
+  Vec3 preStepOrigin{};
+  btQuaternion preStepRotation;
+};
+
+// The slot of a Bullet object (its user pointer).
+inline BodySlot* slotOf(const btCollisionObject* o) {
+  return static_cast<BodySlot*>(o->getUserPointer());
+}
+
+}  // namespace rt

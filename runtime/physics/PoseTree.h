@@ -1,0 +1,95 @@
+// PoseTree: the world poses of the kinematic colliders' objects and of all
+// their parents, computed each step only where a dynamic body can reach.
+//
+// Each node knows how far its colliders and those of its children can reach
+// from its origin (whatever the children's rotations), so a turning ring far
+// from the ball is skipped with all its pieces after one pose computation.
+// Internal to runtime/physics.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/math/math.h"
+#include "runtime/physics/BodySlot.h"
+#include "runtime/physics/ReachRegion.h"
+
+namespace rt {
+
+class SceneObject;
+
+struct PoseNode {
+  SceneObject* object = nullptr;
+  SceneObject* parentObject = nullptr;  // object->parent() when the tree was built
+  int32_t parent = -1;                  // index of the parent's node
+  uint32_t subtreeEnd = 0;              // index past this node's descendants
+  uint32_t firstSlot = 0, slotCount = 0;
+  uint64_t version = ~uint64_t(0);  // transform version the local values were read at
+  Vec3 localPosition{};
+  Quat localRotation{};
+  Vec3 localScale{1, 1, 1};
+  float localMaxScale = 1;
+  float ownReach = 0;   // farthest collider point on this object, object units
+  float reach = 0;      // of the whole subtree, in the parent's units before its scale
+  float childReach = 0;  // scratch for the reach pass
+  // World pose, valid for the nodes visited by the last sweep.
+  Vec3 position{};
+  Quat rotation{};
+  Vec3 scale{1, 1, 1};
+  float chainScale = 1;  // product of the largest scale axes from the root down to here
+};
+
+class PoseTree {
+ public:
+  // Nodes for these slots' objects and all their parents, depth first.
+  void rebuild(const std::vector<BodySlot*>& slots);
+  // Re-reads the local transforms that changed since the last call. False
+  // when an object has a different parent: rebuild then.
+  bool refresh();
+  // A slot's reach changed (its shape did).
+  void markReachDirty() { reachDirty_ = true; }
+
+  // Calls near(slot, node) for every slot whose shape may touch the region,
+  // with the node's world pose computed; far subtrees are skipped whole.
+  template <class Near>
+  void sweep(const ReachRegion& region, Near&& near) {
+    const uint32_t n = uint32_t(nodes_.size());
+    for (uint32_t i = 0; i < n;) {
+      PoseNode& node = nodes_[i];
+      float parentScale = 1;
+      if (node.parent < 0) {
+        node.position = node.localPosition;
+        node.rotation = node.localRotation;
+        node.scale = node.localScale;
+      } else {
+        const PoseNode& p = nodes_[size_t(node.parent)];
+        node.rotation = (p.rotation * node.localRotation).normalized();
+        node.scale = Vec3::scale(p.scale, node.localScale);
+        node.position = p.position + p.rotation.rotate(Vec3::scale(p.scale, node.localPosition));
+        parentScale = p.chainScale;
+      }
+      node.chainScale = parentScale * node.localMaxScale;
+      if (!region.touches(node.position, node.reach * parentScale)) {
+        i = node.subtreeEnd;
+        continue;
+      }
+      for (uint32_t k = 0; k < node.slotCount; ++k) {
+        BodySlot* slot = slots_[node.firstSlot + k];
+        if (region.touches(node.position, slot->localReach * node.chainScale)) near(*slot, node);
+      }
+      ++i;
+    }
+  }
+
+  size_t nodeCount() const { return nodes_.size(); }
+  size_t slotCount() const { return slots_.size(); }
+
+ private:
+  void recomputeReach();
+
+  std::vector<PoseNode> nodes_;
+  std::vector<BodySlot*> slots_;  // grouped by node
+  bool reachDirty_ = true;
+};
+
+}  // namespace rt

@@ -1,0 +1,47 @@
+// ShapeCache: Bullet shapes for mesh colliders, built once per mesh, mode
+// (convex hull or compound of part hulls) and world scale, and shared by
+// every collider using them. Internal to runtime/physics.
+//
+// Hulls are shrunk by their collision margin before Bullet adds the margin
+// back, so the collision surface is the mesh's own surface (only the edges are
+// rounded by the margin), not a few centimetres outside it.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "runtime/geometry/Mesh.h"
+
+namespace rt {
+
+struct MeshShape {
+  std::unique_ptr<btCollisionShape> shape;  // a hull, or a compound of hulls
+  std::vector<std::unique_ptr<btConvexHullShape>> parts;
+  btVector3 localMin, localMax;  // bounds of the scaled shape about the object's origin
+  bool convex = false;
+};
+
+class ShapeCache {
+ public:
+  static constexpr float kHullMargin = 0.01f;
+
+  // The shape of `mesh` at this scale, or nullptr for a mesh without points.
+  // Shapes are kept while their mesh lives, so switching a collider between
+  // convex and not convex never rebuilds hulls.
+  std::shared_ptr<const MeshShape> get(const MeshPtr& mesh, bool convex, Vec3 scale);
+  size_t size() const { return shapes_.size(); }
+
+ private:
+  using Key = std::tuple<uint64_t, bool, uint32_t, uint32_t, uint32_t>;
+  struct Entry {
+    std::weak_ptr<const Mesh> mesh;
+    std::shared_ptr<const MeshShape> shape;
+  };
+  std::map<Key, Entry> shapes_;
+};
+
+}  // namespace rt

@@ -1,0 +1,130 @@
+// The player's progress: a typed key-value store kept in one SQLite database.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "runtime/scene/Log.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+// Maps a text key to an int (32-bit), a float (32-bit IEEE, stored widened to a double
+// so it reads back bit for bit) or a string (any bytes). All values are loaded into
+// memory at open; reads come from memory and writes mark the key dirty.
+//
+// What is durable when:
+// - After a set*: nothing yet; the value lives in memory only.
+// - After commit() (the end of every frame): every write so far is in the database's
+//   write-ahead log (WAL, synchronous=NORMAL). It survives the process being killed or
+//   crashing; a power cut or an operating system crash may still lose recent frames.
+// - After save(): the log is synced to the disk, so everything written so far survives
+//   a power cut as well. The cooldown writers call it right after their write.
+// - Every ~1000 commits SQLite copies the log into the database file and syncs both
+//   (a few milliseconds in that frame); closing does the same and removes the log.
+// - Destruction commits whatever is pending, so a normal exit loses nothing.
+// A commit that fails (full disk, I/O error) keeps its writes pending and retries them at
+// the next commit, logging the first failure and the recovery once each; reads keep
+// returning the newest values meanwhile.
+//
+// One store per profile folder: the store holds a lock on the folder for its lifetime
+// and is the only writer of its database. Main loop only (not thread-safe). It keeps a
+// reference to `log`, which must outlive it.
+class PrefStore {
+ public:
+  struct Entry {
+    std::string key;
+    std::string kind;   // "int", "float" or "string"
+    std::string value;  // decimal for numbers (floats in shortest exact form)
+  };
+
+  // Opens, creating if needed, the store in `folder` (database file "prefs.db").
+  // A damaged file, or a foreign one (not this game's database), is moved aside together
+  // with its -wal and -shm files as "prefs.db.damaged-YYYYmmdd-HHMMSS" (the same name
+  // plus "-wal"/"-shm", so SQLite can still open the pair), one warning line on `log`
+  // (which echoes warnings to stderr) says so and where, and the store starts empty.
+  // A folder that cannot be created or written, a read-only database file, or a profile
+  // already open in another running game: returns null and sets *error (if given) to one
+  // line naming the folder or file. The game does not run when it could not keep the
+  // player's progress.
+  static std::unique_ptr<PrefStore> open(const std::string& folder, Log& log, std::string* error);
+  ~PrefStore();
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // A read of a key stored with another kind returns the fallback and logs one warning
+  // for that key (once, until the key is written with another kind again).
+  int getInt(std::string_view key, int fallback = 0);
+  float getFloat(std::string_view key, float fallback = 0.0f);
+  std::string getString(std::string_view key, std::string_view fallback = "");
+  // Writing replaces the value and, if needed, the kind.
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setString(std::string_view key, std::string_view value);
+  bool hasKey(std::string_view key) const;
+
+  // End of a frame: every pending write reaches the database in one transaction.
+  void commit();
+  // commit(), then syncs the log to the disk (durable against a power cut). Costs one
+  // disk flush when something was committed since the last save, nothing otherwise.
+  void save();
+
+  // Every key, sorted by key (byte order).
+  std::vector<Entry> dump() const;
+  // The database file.
+  const std::string& path() const { return path_; }
+  // Writes not yet in the database (pending after a failed commit, or before commit()).
+  size_t pendingCount() const { return dirty_.size(); }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  struct Slot {
+    Value value;
+    bool dirty = false;
+    bool kindWarned = false;
+  };
+  using SlotMap = std::map<std::string, Slot, std::less<>>;
+
+  enum class OpenResult { Ready, Damaged, Failed };
+
+  PrefStore(std::string path, Log& log);
+  // Checks, creates if new and loads the open database file; *problem says why not.
+  OpenResult connect(std::string* problem);
+  // Reads every row into slots_; returns an SQLite result code.
+  int load();
+  void set(std::string_view key, Value value);
+  // The value of `key` if it holds kind `Kind`; logs the mismatch once otherwise.
+  template <typename Kind>
+  const Kind* find(std::string_view key, const char* wantedKind);
+  // One transaction with every dirty slot; false (nothing cleared) on failure.
+  bool writeDirty(std::string* message);
+  // A failing operation logs its first failure, and its recovery, once.
+  void noteFailure(int& failures, const std::string& line);
+  void noteSuccess(int& failures, const std::string& line);
+
+  std::string path_;
+  Log& log_;
+  int folderLock_ = -1;  // held for the store's life: one running game per profile
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  SlotMap slots_;
+  std::vector<SlotMap::iterator> dirty_;
+  bool unsynced_ = false;   // committed writes not yet synced by save()
+  int commitFailures_ = 0;  // failed commits in a row
+  int syncFailures_ = 0;    // failed syncs in a row
+};
+
+// The per-user profile folder: $XDG_DATA_HOME/ringrise, or $HOME/.local/share/ringrise
+// when XDG_DATA_HOME is unset, empty or not absolute. Empty if no home folder is known.
+std::string defaultProfileFolder();
+
+}  // namespace rt

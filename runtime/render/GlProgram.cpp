@@ -1,0 +1,78 @@
+#include "runtime/render/GlProgram.h"
+
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+GLuint compile(GLenum kind, const char* source, std::string& log) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> text(size_t(len > 1 ? len : 1), '\0');
+    glGetShaderInfoLog(s, GLsizei(text.size()), nullptr, text.data());
+    log = text.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+  if (id_) glDeleteProgram(id_);
+}
+
+bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource,
+                      std::string* error) {
+  std::string log;
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, log);
+  if (!vs) {
+    if (error) *error = std::string(name) + " vertex shader: " + log;
+    return false;
+  }
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+  if (!fs) {
+    glDeleteShader(vs);
+    if (error) *error = std::string(name) + " fragment shader: " + log;
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> text(size_t(len > 1 ? len : 1), '\0');
+    glGetProgramInfoLog(p, GLsizei(text.size()), nullptr, text.data());
+    glDeleteProgram(p);
+    if (error) *error = std::string(name) + " program: " + text.data();
+    return false;
+  }
+  if (id_) glDeleteProgram(id_);
+  id_ = p;
+  uniforms_.clear();
+  return true;
+}
+
+GLint GlProgram::uniform(const char* name) {
+  auto it = uniforms_.find(name);
+  if (it != uniforms_.end()) return it->second;
+  GLint loc = glGetUniformLocation(id_, name);
+  uniforms_.emplace(name, loc);
+  return loc;
+}
+
+}  // namespace rt

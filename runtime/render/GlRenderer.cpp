@@ -1,0 +1,163 @@
+#include "runtime/render/GlRenderer.h"
+
+#include <algorithm>
+
+#include "runtime/render/Camera.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/render/ParticleSystem.h"
+#include "runtime/render/TrailRenderer.h"
+#include "runtime/render/gl_shaders.h"
+#include "runtime/scene/SceneObject.h"
+#include "runtime/scene/World.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/RectTransform.h"
+
+namespace rt {
+
+namespace {
+
+// Whether an object belongs to an interface tree (its models are drawn by
+// the canvas, in canvas units).
+bool underCanvas(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (p->getComponent<Canvas>()) return true;
+  return false;
+}
+
+// Frames between sweeps of the caches for meshes and sprites that are gone.
+constexpr int kGarbageInterval = 300;
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* warning,
+                                               const std::string& fontPath) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer);
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    if (error) *error = "no current OpenGL ES context";
+    return nullptr;
+  }
+  if (!r->meshPass_.init(error) || !r->effectPass_.init(error)) return nullptr;
+  if (!r->background_.build("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment, error))
+    return nullptr;
+  r->backgroundTop_ = r->background_.uniform("u_top");
+  r->backgroundBottom_ = r->background_.uniform("u_bottom");
+  glGenVertexArrays(1, &r->emptyVao_);
+  r->sprites_ = std::make_unique<SpriteTextureCache>();
+  r->canvasPass_ = std::make_unique<CanvasPass>(*r->sprites_, r->meshes_, r->meshPass_);
+  if (!r->canvasPass_->init(error)) return nullptr;
+
+  std::string why;
+  r->font_ = Font::load(fontPath, &why);
+  if (r->font_) {
+    r->atlas_ = std::make_unique<GlyphAtlas>(*r->font_);
+    r->canvasPass_->setFont(r->font_.get(), r->atlas_.get());
+  } else if (warning) {
+    *warning = why;
+  }
+  return r;
+}
+
+GlRenderer::~GlRenderer() {
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+void GlRenderer::render(World& world, int width, int height) {
+  stats_ = RenderStats{};
+  if (width <= 0 || height <= 0) return;
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  drawScene(world, width, height);
+
+  for (Canvas* canvas : Canvas::inDrawOrder(world)) {
+    canvasPass_->draw(*canvas, width, height, lighting_, world.log(), stats_.ui);
+    ++stats_.canvases;
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+
+  stats_.frameCount = ++frames_;
+  if (int64_t(frames_) % kGarbageInterval == 0) {
+    meshes_.collectGarbage();
+    sprites_->collectGarbage();
+  }
+}
+
+void GlRenderer::drawScene(World& world, int width, int height) {
+  Camera* camera = Camera::main(world);
+  if (!camera) return;
+
+  // The background: one opaque triangle over the target, no depth.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  background_.use();
+  const Color& top = camera->backgroundTop;
+  const Color& bottom = camera->backgroundBottom;
+  glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
+  glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+
+  const float aspect = float(width) / float(height);
+  const Mat4 view = camera->viewMatrix();
+  const Mat4 viewProjection = camera->projectionMatrix(aspect) * view;
+  const Vec3 eye = camera->transform().position();
+  const Quat turn = camera->transform().rotation();
+
+  opaque_.clear();
+  transparent_.clear();
+  for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled() || !r->material || underCanvas(r->object())) continue;
+    const GpuMeshCache::Entry* e = meshes_.get(r->mesh);
+    if (!e) continue;
+    Mat4 model = r->transform().localToWorld();
+    Draw d{r, e, model, view.transformPoint({model.m[12], model.m[13], model.m[14]}).z};
+    (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
+  }
+  // Opaque: grouped by material so shared materials set their uniforms once.
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
+    return a.renderer->material.get() < b.renderer->material.get();
+  });
+  // Transparent: far to near.
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
+  for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+  if (!transparent_.empty()) {
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const Draw& d : transparent_) {
+      if (d.renderer->material->blend == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  meshPass_.end();
+  stats_.sceneMeshes = int(opaque_.size() + transparent_.size());
+
+  effectPass_.begin(eye, turn * Vec3{1, 0, 0}, turn * Vec3{0, 1, 0});
+  double now = world.time().time;
+  for (TrailRenderer* t : world.findObjectsOfType<TrailRenderer>())
+    if (t->enabled()) effectPass_.add(*t, now);
+  for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
+    if (p->enabled()) effectPass_.add(*p);
+  stats_.effectDraws = effectPass_.draw(viewProjection);
+}
+
+}  // namespace rt

@@ -1,0 +1,83 @@
+// GlRenderer: the OpenGL ES 3.0 backend. Draws one frame of a World into the
+// framebuffer bound when render() is called:
+//   1. the main camera's background gradient (a plain clear without a camera),
+//   2. opaque meshes of the 3D scene from the main camera (back faces culled,
+//      depth-tested),
+//   3. transparent meshes back to front, then trails and particles,
+//   4. every enabled Canvas by sort order, each walked in pre-order.
+// Needs a current OpenGL ES 3.0 context for its whole life (the main loop
+// makes one, windowed or offscreen). Never touches the World's state: the
+// same frames run with or without it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/render/CanvasPass.h"
+#include "runtime/render/EffectPass.h"
+#include "runtime/render/Font.h"
+#include "runtime/render/GlyphAtlas.h"
+#include "runtime/render/GpuMeshCache.h"
+#include "runtime/render/Lighting.h"
+#include "runtime/render/MeshPass.h"
+#include "runtime/render/SpriteTextureCache.h"
+
+namespace rt {
+
+class World;
+class MeshRenderer;
+
+struct RenderStats {
+  int sceneMeshes = 0;      // meshes drawn in the 3D scene
+  int effectDraws = 0;      // trail and particle batches
+  int canvases = 0;
+  CanvasPassStats ui;       // summed over the canvases
+  double frameCount = 0;    // frames rendered so far
+};
+
+class GlRenderer {
+ public:
+  // Builds the programs and loads the font (a missing font is a warning in
+  // `warning`: texts are then skipped). nullptr with the reason in `error`
+  // when the GL context cannot run the renderer.
+  static std::unique_ptr<GlRenderer> create(std::string* error, std::string* warning = nullptr,
+                                            const std::string& fontPath = Font::kDefaultPath);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Draws `world` into the current framebuffer of width x height pixels.
+  void render(World& world, int width, int height);
+
+  Lighting& lighting() { return lighting_; }
+  const RenderStats& lastFrame() const { return stats_; }
+  const Font* font() const { return font_.get(); }
+
+ private:
+  GlRenderer() = default;
+  void drawScene(World& world, int width, int height);
+
+  Lighting lighting_;
+  std::unique_ptr<Font> font_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  GpuMeshCache meshes_;
+  std::unique_ptr<SpriteTextureCache> sprites_;
+  MeshPass meshPass_;
+  EffectPass effectPass_;
+  std::unique_ptr<CanvasPass> canvasPass_;
+  GlProgram background_;
+  GLint backgroundTop_ = -1, backgroundBottom_ = -1;
+  GLuint emptyVao_ = 0;
+  RenderStats stats_;
+  double frames_ = 0;
+  struct Draw {
+    const MeshRenderer* renderer;
+    const GpuMeshCache::Entry* mesh;
+    Mat4 model;
+    float depth;
+  };
+  std::vector<Draw> opaque_, transparent_;
+};
+
+}  // namespace rt

@@ -1,0 +1,18 @@
+// Lighting: the one light of every scene and interface model. The defaults
+// light the tower from above and in front (the camera's side), with a cool
+// sky ambient above and a warmer, darker one below, so a flat annulus shows
+// a lighter top face and a sphere reads as round.
+#pragma once
+
+#include "runtime/math/math.h"
+
+namespace rt {
+
+struct Lighting {
+  Vec3 towardsLight = Vec3{0.35f, 0.85f, -0.55f}.normalized();
+  Color light{0.75f, 0.74f, 0.72f, 1};
+  Color skyAmbient{0.52f, 0.54f, 0.60f, 1};
+  Color groundAmbient{0.30f, 0.28f, 0.30f, 1};
+};
+
+}  // namespace rt

@@ -1,0 +1,91 @@
+#include "runtime/render/MeshPass.h"
+
+#include "runtime/render/gl_shaders.h"
+
+namespace rt {
+
+void normalMatrix(const Mat4& m, float out[9], bool& mirrors) {
+  auto a = [&](int r, int c) { return m.at(r, c); };
+  // Cofactor C(r, c); the normal matrix is C itself (column-major out[c*3+r]).
+  float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+  float c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+  float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+  float c10 = a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2);
+  float c11 = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0);
+  float c12 = a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1);
+  float c20 = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1);
+  float c21 = a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2);
+  float c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+  float det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+  mirrors = det < 0;
+  float s = mirrors ? -1.0f : 1.0f;  // keep normals pointing outwards
+  const float c[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) out[col * 3 + row] = s * c[row][col];
+}
+
+bool MeshPass::init(std::string* error) {
+  if (!program_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+  model_ = program_.uniform("u_model");
+  viewProjection_ = program_.uniform("u_viewProjection");
+  normalMatrix_ = program_.uniform("u_normalMatrix");
+  eye_ = program_.uniform("u_eye");
+  color_ = program_.uniform("u_color");
+  secondColor_ = program_.uniform("u_secondColor");
+  emission_ = program_.uniform("u_emission");
+  rim_ = program_.uniform("u_rim");
+  surface_ = program_.uniform("u_surface");
+  pattern_ = program_.uniform("u_pattern");
+  lightDirection_ = program_.uniform("u_lightDirection");
+  lightColor_ = program_.uniform("u_lightColor");
+  skyAmbient_ = program_.uniform("u_skyAmbient");
+  groundAmbient_ = program_.uniform("u_groundAmbient");
+  return true;
+}
+
+void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
+  program_.use();
+  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, viewProjection.m);
+  glUniform4f(eye_, eye.x, eye.y, eye.z, eye.w);
+  Vec3 d = l.towardsLight.normalized();
+  glUniform3f(lightDirection_, d.x, d.y, d.z);
+  glUniform3f(lightColor_, l.light.r, l.light.g, l.light.b);
+  glUniform3f(skyAmbient_, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+  glUniform3f(groundAmbient_, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
+  lastMaterial_ = nullptr;
+}
+
+void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& m) {
+  float nm[9];
+  bool mirrors = false;
+  normalMatrix(model, nm, mirrors);
+  glUniformMatrix4fv(model_, 1, GL_FALSE, model.m);
+  glUniformMatrix3fv(normalMatrix_, 1, GL_FALSE, nm);
+  if (&m != lastMaterial_) {
+    // Materials are shared by many renderers: set them only when they change.
+    glUniform4f(color_, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(secondColor_, m.secondColor.r, m.secondColor.g, m.secondColor.b, m.secondColor.a);
+    glUniform4f(emission_, m.emission.r, m.emission.g, m.emission.b, m.emission.a);
+    glUniform4f(rim_, m.rim.r, m.rim.g, m.rim.b, m.rim.a);
+    glUniform4f(surface_, clamp01(m.glossiness), clamp01(m.metallic), m.unlit ? 1.0f : 0.0f,
+                m.patternScale > 0.05f ? m.patternScale : 0.05f);
+    glUniform1i(pattern_, int(m.pattern));
+    lastMaterial_ = &m;
+  }
+  if (m.doubleSided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  glFrontFace(mesh.frontIsClockwise != mirrors ? GL_CW : GL_CCW);
+  glBindVertexArray(mesh.vao);
+  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void MeshPass::end() {
+  glBindVertexArray(0);
+  lastMaterial_ = nullptr;
+}
+
+}  // namespace rt

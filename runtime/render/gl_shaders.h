@@ -1,0 +1,203 @@
+// GLSL ES 3.00 sources of the renderer's programs. Kept cheap on purpose: the
+// game must hold its frame rate on a software rasteriser at phone resolution.
+#pragma once
+
+namespace rt::shaders {
+
+// ---- lit meshes (scene and interface) ----
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+uniform mat3 u_normalMatrix;
+// xyz: the eye position (w = 1) or the direction towards the viewer (w = 0).
+uniform vec4 u_eye;
+out vec3 v_normal;
+out vec3 v_toEye;
+out vec3 v_objectPosition;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  v_normal = u_normalMatrix * a_normal;
+  v_toEye = u_eye.xyz - world.xyz * u_eye.w;
+  v_objectPosition = a_position;
+  gl_Position = u_viewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 u_color;
+uniform vec4 u_secondColor;
+uniform vec4 u_emission;
+uniform vec4 u_rim;
+uniform vec4 u_surface;  // glossiness, metallic, unlit, pattern scale
+uniform int u_pattern;   // 0 none, 1 stripes, 2 halves, 3 dots, 4 rings
+uniform vec3 u_lightDirection;  // towards the light
+uniform vec3 u_lightColor;
+uniform vec3 u_skyAmbient;
+uniform vec3 u_groundAmbient;
+in vec3 v_normal;
+in vec3 v_toEye;
+in vec3 v_objectPosition;
+out vec4 o_color;
+
+// Coverage of the second colour, anti-aliased over about one pixel.
+float band(float signedDistance) {
+  float w = max(fwidth(signedDistance), 1e-4);
+  return clamp(0.5 - signedDistance / w, 0.0, 1.0);
+}
+
+float patternMask(vec3 d, float scale) {
+  if (u_pattern == 1) {
+    float t = fract(d.y * 2.0 * scale + 0.25);
+    return band(abs(t - 0.5) - 0.25);
+  }
+  if (u_pattern == 2) return band(d.x);
+  if (u_pattern == 3) {
+    vec2 sp = vec2(atan(d.z, d.x) * 0.954929658, asin(clamp(d.y, -1.0, 1.0)) * 1.909859317) * scale;
+    vec2 cell = fract(sp) - 0.5;
+    return band(length(cell) - 0.28);
+  }
+  if (u_pattern == 4) return band(abs(abs(d.y) - 0.38) - 0.09 / scale);
+  return 0.0;
+}
+
+void main() {
+  vec3 base = u_color.rgb;
+  if (u_pattern != 0) {
+    vec3 d = normalize(v_objectPosition + vec3(1e-6));
+    base = mix(base, u_secondColor.rgb, patternMask(d, u_surface.w));
+  }
+  vec3 emission = u_emission.rgb * u_emission.a;
+  if (u_surface.z > 0.5) {
+    o_color = vec4(base + emission, u_color.a);
+    return;
+  }
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 v = normalize(v_toEye);
+  float gloss = u_surface.x;
+  float metal = u_surface.y;
+  float ndl = dot(n, u_lightDirection);
+  vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+  vec3 diffuse = u_lightColor * max(ndl, 0.0);
+  vec3 color = base * (ambient + diffuse * (1.0 - 0.5 * metal));
+  if (gloss > 0.0) {
+    vec3 h = normalize(u_lightDirection + v);
+    float power = mix(12.0, 110.0, gloss);
+    float s = pow(max(dot(n, h), 0.0), power) * (0.25 + 0.75 * gloss) * step(0.0, ndl);
+    color += s * mix(vec3(1.0), base * 1.6, metal) * u_lightColor;
+  }
+  if (u_rim.a > 0.0) {
+    float f = 1.0 - max(dot(n, v), 0.0);
+    color += u_rim.rgb * (u_rim.a * f * f * f);
+  }
+  o_color = vec4(color + emission, u_color.a);
+}
+)";
+
+// ---- the background gradient: one triangle over the whole target ----
+inline constexpr const char* kBackgroundVertex = R"(#version 300 es
+uniform vec4 u_top;
+uniform vec4 u_bottom;
+out vec4 v_color;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  v_color = mix(u_bottom, u_top, p.y * 0.5 + 0.5);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBackgroundFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+// ---- trails and particles: camera-facing strips and sprites ----
+inline constexpr const char* kEffectVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec3 a_shape;  // uv, and 1 for a round sprite or 0 for a strip
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+out vec3 v_shape;
+void main() {
+  v_color = a_color;
+  v_shape = a_shape;
+  gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kEffectFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec3 v_shape;
+out vec4 o_color;
+void main() {
+  vec2 p = v_shape.xy * 2.0 - 1.0;
+  float r = mix(abs(p.x), length(p), v_shape.z);
+  float a = v_color.a * clamp((1.0 - r) * 3.0, 0.0, 1.0);
+  if (a <= 0.0) discard;
+  o_color = vec4(v_color.rgb, a);
+}
+)";
+
+// ---- the interface: images, rounded rectangles, glyphs and their shadows ----
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;  // canvas units
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_local;     // widget units from the rectangle's centre
+layout(location = 4) in vec4 a_shape;     // half width, half height, radius / softness, kind
+uniform vec2 u_canvasSize;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_local;
+out vec4 v_shape;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_local = a_local;
+  v_shape = a_shape;
+  gl_Position = vec4(a_position / u_canvasSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_sprite;
+uniform sampler2D u_atlas;
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_local;
+in vec4 v_shape;
+out vec4 o_color;
+void main() {
+  float kind = v_shape.w;
+  if (kind < 0.5) {
+    // An image, its corners rounded by the distance to a rounded rectangle.
+    vec4 c = texture(u_sprite, v_uv) * v_color;
+    float radius = v_shape.z;
+    if (radius > 0.0) {
+      vec2 q = abs(v_local) - v_shape.xy + radius;
+      float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+      c.a *= clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+    }
+    if (c.a <= 0.0) discard;
+    o_color = c;
+  } else {
+    // A glyph from the distance-field atlas (0.5 is the outline); shadows
+    // widen the edge into a soft blur.
+    float s = texture(u_atlas, v_uv).r;
+    float w = max(fwidth(s) * 0.5, v_shape.z);
+    float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, s);
+    if (a <= 0.0) discard;
+    o_color = vec4(v_color.rgb, a);
+  }
+}
+)";
+
+}  // namespace rt::shaders
