@@ -30,7 +30,8 @@ struct TapFilter : Behaviour {
 int buildInterface(World& world) {
   int widgets = 0;
   Canvas& canvas = Canvas::create(world, "Canvas");
-  auto add = [&](const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) -> RectTransform& {
+  auto add = [&](const std::string& name, SceneObject* parent, Vec2 pos,
+                 Vec2 size) -> RectTransform& {
     RectTransform& r = RectTransform::create(world, name, parent);
     r.setSizeDelta(size);
     r.setAnchoredPosition(pos);
@@ -48,7 +49,10 @@ int buildInterface(World& world) {
     RectTransform& header = add("header", &screen.object(), {0, -100}, {1000, 160});
     header.setAnchors({0.5f, 1}, {0.5f, 1});
     header.object().addComponent<Image>().setCornerRadius(40);
-    add("title", &header.object(), {0, 0}, {800, 120}).object().addComponent<Text>().setText("Ringrise");
+    add("title", &header.object(), {0, 0}, {800, 120})
+        .object()
+        .addComponent<Text>()
+        .setText("Ringrise");
     for (int i = 0; i < 12; ++i) {
       Vec2 at{float(i % 3) * 320 - 320, float(i / 3) * 220 - 400};
       RectTransform& b = add("button" + std::to_string(i), &screen.object(), at, {280, 180});
@@ -73,8 +77,8 @@ int buildInterface(World& world) {
   content.setAnchoredPosition({0, 0});
   view.object().addComponent<ScrollView>().setContent(&content);
   for (int i = 0; i < 94; ++i) {
-    RectTransform& tile = add("tile" + std::to_string(i), &content.object(),
-                              {float(i) * 90 - 4200, 0}, {80, 250});
+    RectTransform& tile =
+        add("tile" + std::to_string(i), &content.object(), {float(i) * 90 - 4200, 0}, {80, 250});
     tile.object().addComponent<Image>().setCornerRadius(20);
     if (i % 2 == 0) tile.object().addComponent<Button>();
   }

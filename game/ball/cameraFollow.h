@@ -4,6 +4,7 @@
 // game/store/cameraFollow_store.cpp).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "runtime/scene/World.h"
@@ -63,6 +64,16 @@ class cameraFollow : public rt::Behaviour {
   void onRestorePurchase();
 
   // ---- store (game/store/cameraFollow_store.cpp) ----
+  void onStore();
+  void closeStore();
+  void buyRendom();
+  // Gathers the page's locked items, charges the price and starts the roll;
+  // false when there was nothing to roll for (nothing is charged).
+  bool addUnavailableBalls();
+  rt::StepRoutine startRendomProcess();
+  void processStopper();
+  void enableAdBasedBall();
+  void getCoin();
   void afterRewardOfCoin();
 
   void setLevel();
@@ -78,6 +89,10 @@ class cameraFollow : public rt::Behaviour {
   void followStep();
   void homeStep();
   void closeSettings();
+  void gatherCandidates();
+  void award(bool restoreVideoButton);
+  void storeMessage(const std::string& message, const char* parent = "store_",
+                    rt::Vec3 at = {0, -450, 0});
 };
 
 }  // namespace game

@@ -137,6 +137,18 @@ class GameServices {
   virtual void showLeaderboard() = 0;
   virtual void showAchievements() = 0;
   virtual void loadPlayerScore(std::string_view board, ScoreCallback done) = 0;
+  // Runs `fn` each time a player signs in (on the main loop); returns an id.
+  virtual int addSignedInListener(std::function<void()> fn) = 0;
+  virtual void removeSignedInListener(int id) = 0;
+};
+
+// The social SDK: started with the game, told when the app is activated.
+class SocialSdk {
+ public:
+  virtual ~SocialSdk() = default;
+  virtual void initialize(std::function<void()> done) = 0;
+  virtual bool isInitialized() const = 0;
+  virtual void activateApp() = 0;
 };
 
 // The settings file's values (identifiers and keys are never constants in code).
@@ -160,6 +172,7 @@ struct Platform {
   Reachability* reachability = nullptr;
   AnalyticsLogger* analytics = nullptr;
   GameServices* gameServices = nullptr;
+  SocialSdk* social = nullptr;
   Sharer* sharer = nullptr;
   PrimaryAdSdk* ads = nullptr;
   VideoAdSdk* videoAds = nullptr;

@@ -45,6 +45,10 @@ void UIManager::hudStep() {
     isafterads = false;
     afterRewardAd();
   }
+  if (isafterspin) {
+    isafterspin = false;
+    spinRewardComplete();
+  }
 
   std::string coins = std::to_string(prefs(w).getInt(keys::kCoin));
   setLabel(coinText.get(), coins);

@@ -143,6 +143,10 @@ class UIManager : public rt::Behaviour {
   void afterChestCoinDoubleRewardAd();
   void chestCoinCollect();
   void coinChestDoubleCollect();
+  void startRewardForSpin();
+  void closeSpinCanvas();
+  void spinRewardComplete();
+  void opnGiftCanvas();
   void gameOver();
   void loadWait();
   void startAgain();

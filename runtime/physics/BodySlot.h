@@ -50,6 +50,9 @@ struct BodySlot {
   Vec3 scaledCenter{};
   // Farthest point of the shape from the object's origin, in object units.
   float localReach = 0;
+  // Radius of the sphere about Bullet's origin swept by continuous collision
+  // detection: a little inside the shape, so a swept stop leaves a contact.
+  float ccdRadius = 0;
   uint32_t ignoreCount = 0;  // ignored pairs this collider is part of
 
   // ---- kinematic ----
@@ -66,8 +69,9 @@ struct BodySlot {
   float dampingStep = -1;  // the step length the damping was converted for
   float dampingDrag = -1;
   float dampingAngularDrag = -1;
-  Vec3 preStepOrigin{};
-  btQuaternion preStepRotation;
+  float forceAcceleration = 0;  // |F| / m of this step's forces
+  btTransform preStep;          // Bullet's pose before the step
+  Quat bodyRotation{};          // world rotation of the object as physics moves it
 };
 
 // The slot of a Bullet object (its user pointer).

@@ -84,6 +84,7 @@ void CanvasPass::flush(CanvasPassStats& stats) {
   if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
     // Glyphs added while building this batch: send the changed rows.
     glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     int top = atlas_->dirtyTop();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::kSide, atlas_->dirtyBottom() - top, GL_RED,
@@ -91,6 +92,8 @@ void CanvasPass::flush(CanvasPassStats& stats) {
     atlas_->markUploaded();
     glActiveTexture(GL_TEXTURE0);
   }
+  // Uploading a new sprite binds it: bind this batch's texture right before drawing.
+  glBindTexture(GL_TEXTURE_2D, texture_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
@@ -151,7 +154,6 @@ void CanvasPass::draw(Canvas& canvas, int width, int height, const Lighting& lig
         if (t != texture_) {
           flush(stats);
           texture_ = t;
-          glBindTexture(GL_TEXTURE_2D, t);
         }
         addImage(node, *image, stats);
       } else if (text && node.rect) {

@@ -91,7 +91,7 @@ void main() {
   }
   if (u_rim.a > 0.0) {
     float f = 1.0 - max(dot(n, v), 0.0);
-    color += u_rim.rgb * (u_rim.a * f * f * f);
+    color += u_rim.rgb * (u_rim.a * f * f * f * f);
   }
   o_color = vec4(color + emission, u_color.a);
 }

@@ -159,9 +159,8 @@ void Animator::write(SceneObject& target, Channel channel, Vec3 v) {
 void Animator::startChannel(SceneObject& target, Channel channel, Vec3 from, Vec3 to,
                             const Tween& tween) {
   // The newest tween owns a property: an older one still moving it stops.
-  std::erase_if(active_, [&](const Running& r) {
-    return r.channel == channel && r.target.get() == &target;
-  });
+  std::erase_if(
+      active_, [&](const Running& r) { return r.channel == channel && r.target.get() == &target; });
   write(target, channel, from);
   active_.push_back({Ref<SceneObject>(&target), channel, from, to, std::max(0.0f, tween.duration),
                      std::max(0.0f, tween.delay), 0.0f, tween.ease});

@@ -43,7 +43,8 @@ float applyEase(Ease ease, float t);
 struct Tween {
   Ref<SceneObject> target{};  // none: the Animator's own object
   std::optional<Vec2> fromPosition{};
-  std::optional<Vec2> toPosition{};  // anchoredPosition (localPosition x, y without a RectTransform)
+  std::optional<Vec2>
+      toPosition{};  // anchoredPosition (localPosition x, y without a RectTransform)
   std::optional<Vec3> fromScale{};
   std::optional<Vec3> toScale{};  // localScale
   std::optional<float> fromAlpha{};

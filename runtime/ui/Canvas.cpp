@@ -92,7 +92,9 @@ Vec2 Canvas::size() const {
   return rect_ ? rect_->sizeDelta() : Vec2{};
 }
 
-Vec2 Canvas::screenToCanvas(Vec2 windowPixels) const { return windowPixels * (1.0f / scaleFactor()); }
+Vec2 Canvas::screenToCanvas(Vec2 windowPixels) const {
+  return windowPixels * (1.0f / scaleFactor());
+}
 
 Vec2 Canvas::canvasToScreen(Vec2 canvasUnits) const { return canvasUnits * scaleFactor(); }
 

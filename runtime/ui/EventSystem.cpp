@@ -145,7 +145,8 @@ void EventSystem::move(Vec2 windowPixels) {
     // The drag starts where the finger went down, so the content stays
     // under the finger instead of lagging by the threshold.
     scroll->beginDrag(toCanvas(pressPosition_));
-    if (ScrollView* still = dragTarget_.get(); still && dragging_) still->drag(toCanvas(windowPixels));
+    if (ScrollView* still = dragTarget_.get(); still && dragging_)
+      still->drag(toCanvas(windowPixels));
     return;
   }
   if (Button* b = pressButton_.get(); b && moved) b->setPressed(overPressedButton(windowPixels));

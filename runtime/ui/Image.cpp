@@ -24,10 +24,14 @@ Vec2 boundaryPoint(const Rect& r, float degrees) {
 
 float originDegrees(Image::FillOrigin o) {
   switch (o) {
-    case Image::FillOrigin::Right: return 0;
-    case Image::FillOrigin::Top: return 90;
-    case Image::FillOrigin::Left: return 180;
-    case Image::FillOrigin::Bottom: return 270;
+    case Image::FillOrigin::Right:
+      return 0;
+    case Image::FillOrigin::Top:
+      return 90;
+    case Image::FillOrigin::Left:
+      return 180;
+    case Image::FillOrigin::Bottom:
+      return 270;
   }
   return 270;
 }

@@ -65,9 +65,11 @@ class Image : public Graphic {
 
   // Replaces `out` with the visible part of the rectangle `r` as a triangle
   // list (three points a triangle, in r's space): the whole rectangle for
-  // Simple or a full fill, nothing for an empty fill. Texture coordinates follow from a point's
-  // place in r. Origins that do not belong to the method fall back to its
-  // first origin (Left, Bottom, Bottom).
+  // Simple or a full fill, nothing for an empty fill. Texture coordinates
+  // follow from a point's place in r. Radial angles are measured with r
+  // squashed to a square, so a quarter fill is one quadrant at any aspect.
+  // Origins that do not belong to the method fall back to its first origin
+  // (Left, Bottom).
   void fillTriangles(const Rect& r, std::vector<Vec2>& out) const;
 
  private:

@@ -109,7 +109,8 @@ void RectTransform::parentChanged(const Rect& before, const Rect& after) {
 void RectTransform::childrenFollow(const Rect& before, const Rect& after) {
   SceneObject& o = object();
   for (size_t i = 0; i < o.childCount(); ++i)
-    if (auto* child = o.child(i)->getComponent<RectTransform>()) child->parentChanged(before, after);
+    if (auto* child = o.child(i)->getComponent<RectTransform>())
+      child->parentChanged(before, after);
 }
 
 void RectTransform::setAnchorMin(Vec2 a) {

@@ -57,7 +57,9 @@ ScrollView::Bounds ScrollView::contentBounds() const {
   RectTransform* view = viewport();
   if (!c || !view) return {};
   Rect r = c->rect();
-  Vec3 corners[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0},
+  Vec3 corners[4] = {{r.x, r.y, 0},
+                     {r.x, r.y + r.height, 0},
+                     {r.x + r.width, r.y + r.height, 0},
                      {r.x + r.width, r.y, 0}};
   // Content space -> viewport space: the local matrices up to the viewport,
   // or through canvas space when the content is not under it.

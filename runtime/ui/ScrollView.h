@@ -4,7 +4,9 @@
 // Set-up: the scroll view's object is the viewport (or viewport() names
 // another RectTransform); content() is a child of the viewport, usually
 // larger than it along the scrolling axis. Positions and velocities are the
-// content's anchoredPosition, in the viewport's units.
+// content's anchoredPosition, in the viewport's units. Give the viewport an
+// Image (transparent is fine) and a RectMask: the image lets a drag start
+// between items, the mask clips what scrolls out of view.
 //
 // Drags come from the event system at the input stage: a press on anything
 // inside the scroll view that moves beyond the drag threshold becomes a drag

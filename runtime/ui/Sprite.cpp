@@ -33,9 +33,8 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<uint8_t> rgb
   size_t expected = size_t(width) * size_t(height) * 4;
   if (rgba.size() != expected)
     throw std::invalid_argument("sprite \"" + name_ + "\": " + std::to_string(rgba.size()) +
-                                " bytes of pixels, " + std::to_string(expected) +
-                                " expected for " + std::to_string(width) + " x " +
-                                std::to_string(height) + " RGBA8");
+                                " bytes of pixels, " + std::to_string(expected) + " expected for " +
+                                std::to_string(width) + " x " + std::to_string(height) + " RGBA8");
   pixels_ = std::move(rgba);
 }
 

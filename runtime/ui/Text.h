@@ -14,9 +14,15 @@
 namespace rt {
 
 enum class TextAlignment {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 enum class TextOverflow {
@@ -29,8 +35,8 @@ enum class TextOverflow {
 struct TextShadow {
   bool enabled = false;
   Color color{0, 0, 0, 0.45f};
-  Vec2 offset{0, -4};   // canvas units
-  float softness = 6;   // blur radius in canvas units
+  Vec2 offset{0, -4};  // canvas units
+  float softness = 6;  // blur radius in canvas units
 };
 
 class Text : public Graphic {
@@ -52,7 +58,10 @@ class Text : public Graphic {
   const TextShadow& shadow() const { return shadow_; }
   void setShadow(TextShadow s) { shadow_ = s; }
   // The house style: a soft dark shadow under light text.
-  void setSoftShadow() { shadow_ = TextShadow{}; shadow_.enabled = true; }
+  void setSoftShadow() {
+    shadow_ = TextShadow{};
+    shadow_.enabled = true;
+  }
 
  private:
   std::string text_;

@@ -68,7 +68,7 @@ float polygonDistance(Vec2 p, std::span<const Vec2> v) {
     float t = len2 > 0 ? clamp01(dot(w, e) / len2) : 0;
     Vec2 b = w - e * t;
     best = std::min(best, dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
   }
   float d = std::sqrt(best);
@@ -102,8 +102,8 @@ void paintCircle(Sprite& sprite, Vec2 center, float radius, Color color, Blend b
   if (!(radius > 0)) return;
   Vec2 r{radius, radius};
   paintShape(
-      sprite, center - r, center + r, [&](Vec2 p) { return (p - center).length() - radius; },
-      color, blend);
+      sprite, center - r, center + r, [&](Vec2 p) { return (p - center).length() - radius; }, color,
+      blend);
 }
 
 void paintRing(Sprite& sprite, Vec2 center, float outerRadius, float thickness, Color color,
@@ -118,8 +118,7 @@ void paintRing(Sprite& sprite, Vec2 center, float outerRadius, float thickness, 
       blend);
 }
 
-void paintRoundedRect(Sprite& sprite, Vec2 min, Vec2 max, float radius, Color color,
-                      Blend blend) {
+void paintRoundedRect(Sprite& sprite, Vec2 min, Vec2 max, float radius, Color color, Blend blend) {
   Vec2 lo{std::min(min.x, max.x), std::min(min.y, max.y)};
   Vec2 hi{std::max(min.x, max.x), std::max(min.y, max.y)};
   Vec2 half = (hi - lo) * 0.5f;

@@ -25,8 +25,7 @@ void paintFill(Sprite& sprite, Color color);
 // and `top` at the highest.
 void paintVerticalGradient(Sprite& sprite, Color bottom, Color top);
 
-void paintCircle(Sprite& sprite, Vec2 center, float radius, Color color,
-                 Blend blend = Blend::Over);
+void paintCircle(Sprite& sprite, Vec2 center, float radius, Color color, Blend blend = Blend::Over);
 // A ring between outerRadius - thickness and outerRadius.
 void paintRing(Sprite& sprite, Vec2 center, float outerRadius, float thickness, Color color,
                Blend blend = Blend::Over);
@@ -34,15 +33,13 @@ void paintRing(Sprite& sprite, Vec2 center, float outerRadius, float thickness, 
 // to half the shorter side, so a large radius gives a pill).
 void paintRoundedRect(Sprite& sprite, Vec2 min, Vec2 max, float radius, Color color,
                       Blend blend = Blend::Over);
-void paintTriangle(Sprite& sprite, Vec2 a, Vec2 b, Vec2 c, Color color,
-                   Blend blend = Blend::Over);
+void paintTriangle(Sprite& sprite, Vec2 a, Vec2 b, Vec2 c, Color color, Blend blend = Blend::Over);
 // Any simple polygon (convex or not, either winding); fewer than three
 // points draw nothing.
 void paintPolygon(Sprite& sprite, std::span<const Vec2> points, Color color,
                   Blend blend = Blend::Over);
 // A segment of the given width with round caps.
-void paintLine(Sprite& sprite, Vec2 a, Vec2 b, float width, Color color,
-               Blend blend = Blend::Over);
+void paintLine(Sprite& sprite, Vec2 a, Vec2 b, float width, Color color, Blend blend = Blend::Over);
 // A pie slice from fromDegrees to toDegrees, counter-clockwise, 0 = +x.
 void paintSector(Sprite& sprite, Vec2 center, float radius, float fromDegrees, float toDegrees,
                  Color color, Blend blend = Blend::Over);

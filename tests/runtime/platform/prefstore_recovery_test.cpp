@@ -255,25 +255,28 @@ class PrefStoreFolders : public PrefStoreFixture {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: check failed, 5: could not drop privileges";
   }
 
-  // Opens `path`; true when that fails with an error naming `named` and leaves no store.
-  static bool refusedNaming(const std::string& path, const std::string& named) {
+  // Opens `path`; true when that gives no store and one line that starts with `problem`
+  // and the name `named` in quotes (`named` may go on past the closing quote).
+  static bool refused(const std::string& path, const std::string& problem,
+                      const std::string& named) {
     rt::Log quiet;
     quiet.setEchoToStderr(false);
     std::string error;
     auto store = rt::PrefStore::open(path, quiet, &error);
-    if (store || error.find("'" + named + "'") == std::string::npos) {
+    bool asExpected = !store && error.rfind(problem + " '" + named, 0) == 0 &&
+                      error.find('\n') == std::string::npos;
+    if (!asExpected) {
       fprintf(stderr, "open(%s) gave %s\n", path.c_str(), store ? "a store" : error.c_str());
-      return false;
     }
-    return error.find('\n') == std::string::npos;
+    return asExpected;
   }
 };
 
 TEST_F(PrefStoreFolders, AFolderThatCannotBeCreatedIsNamedInTheError) {
   writeFile(folder / "file", "in the way");
   std::string profile = folder / "file/profile";
-  EXPECT_TRUE(refusedNaming(profile, profile));
-  EXPECT_TRUE(refusedNaming(folder / "file", folder / "file"));
+  EXPECT_TRUE(refused(profile, "cannot create the profile folder", profile));
+  EXPECT_TRUE(refused(folder / "file", "cannot create the profile folder", folder / "file"));
 }
 
 TEST_F(PrefStoreFolders, AMissingFolderIsCreated) {
@@ -288,7 +291,8 @@ TEST_F(PrefStoreFolders, AReadOnlyFolderIsRefusedNamingIt) {
   std::string profile = folder / "profile";
   fs::create_directory(profile);
   chmod(profile.c_str(), 0555);
-  expectAsUnprivileged([&] { return refusedNaming(profile, profile); });
+  expectAsUnprivileged(
+      [&] { return refused(profile, "cannot write to the profile folder", profile); });
 }
 
 TEST_F(PrefStoreFolders, AReadOnlyDatabaseIsRefusedNamingIt) {
@@ -301,7 +305,9 @@ TEST_F(PrefStoreFolders, AReadOnlyDatabaseIsRefusedNamingIt) {
   }
   chmod(profile.c_str(), 0777);
   chmod((profile + "/prefs.db").c_str(), 0444);
-  expectAsUnprivileged([&] { return refusedNaming(profile, profile + "/prefs.db"); });
+  expectAsUnprivileged([&] {
+    return refused(profile, "the profile database", profile + "/prefs.db' is read-only");
+  });
 }
 
 TEST_F(PrefStoreFolders, ASecondStoreOnTheSameProfileIsRefused) {

@@ -1,4 +1,5 @@
 #include "runtime/ui/Animator.h"
+
 #include "runtime/ui/CanvasGroup.h"
 #include "ui_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(AnimatorTest, TriggerPlaysItsTweenOverItsDuration) {
   float e = applyEase(Ease::OutQuad, 0.1f);
   EXPECT_NEAR(screen->anchoredPosition().x, -1080 * (1 - e), 1e-2f);
   EXPECT_NEAR(group->alpha(), e, 1e-4f);
-  step(4);  // half way
+  step(4);                                                          // half way
   EXPECT_NEAR(screen->anchoredPosition().x, -1080 * 0.25f, 1e-2f);  // ease-out: 75 % done
   EXPECT_NEAR(group->alpha(), 0.75f, 1e-4f);
   step(5);  // the end, exactly
@@ -117,8 +118,11 @@ TEST_F(AnimatorTest, FromOnlyPopsBackToTheCurrentValue) {
 }
 
 TEST_F(AnimatorTest, DelayHoldsTheFromValues) {
-  animator->onTrigger("late", Tween{.fromAlpha = 0.0f, .toAlpha = 1.0f, .duration = 0.2f,
-                                    .delay = 0.3f, .ease = Ease::Linear});
+  animator->onTrigger("late", Tween{.fromAlpha = 0.0f,
+                                    .toAlpha = 1.0f,
+                                    .duration = 0.2f,
+                                    .delay = 0.3f,
+                                    .ease = Ease::Linear});
   animator->setTrigger("late");
   step(3);
   EXPECT_NEAR(group->alpha(), 0.0f, 1e-4f);

@@ -207,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                   f.image("bottom", {540, 960}, {300, 300}, &later.object());
                 },
                 "top"},
-        HitCase{"nothingThere", [](UiFixture& f) { f.image("bottom", {100, 100}, {50, 50}); },
+        HitCase{"nothingThere",
+                [](UiFixture& f) {
+                  f.image("bottom", {100, 100}, {50, 50});
+                },
                 ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -34,26 +34,46 @@ TEST_P(PaintedArea, MatchesTheShapesArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PaintedArea,
-    ::testing::Values(
-        AreaCase{"circle", [](Sprite& s) { paintCircle(s, {64, 64}, 40, kRed); },
-                 kPi * 40 * 40},
-        AreaCase{"ring", [](Sprite& s) { paintRing(s, {64, 64}, 50, 10, kRed); },
-                 kPi * (50 * 50 - 40 * 40)},
-        AreaCase{"roundedRect",
-                 [](Sprite& s) { paintRoundedRect(s, {14, 24}, {114, 84}, 20, kRed); },
-                 100 * 60 - (4 - kPi) * 20 * 20},
-        AreaCase{"pillFromAHugeRadius",
-                 [](Sprite& s) { paintRoundedRect(s, {14, 44}, {114, 84}, 999, kRed); },
-                 60 * 40 + kPi * 20 * 20},
-        AreaCase{"triangle", [](Sprite& s) { paintTriangle(s, {10, 10}, {110, 10}, {10, 90}, kRed); },
-                 100 * 80 / 2.0f},
-        AreaCase{"triangleOtherWinding",
-                 [](Sprite& s) { paintTriangle(s, {10, 10}, {10, 90}, {110, 10}, kRed); },
-                 100 * 80 / 2.0f},
-        AreaCase{"line", [](Sprite& s) { paintLine(s, {20, 64}, {108, 64}, 10, kRed); },
-                 88 * 10 + kPi * 5 * 5},
-        AreaCase{"sector", [](Sprite& s) { paintSector(s, {64, 64}, 50, 0, 90, kRed); },
-                 kPi * 50 * 50 / 4}),
+    ::testing::Values(AreaCase{"circle",
+                               [](Sprite& s) {
+                                 paintCircle(s, {64, 64}, 40, kRed);
+                               },
+                               kPi * 40 * 40},
+                      AreaCase{"ring",
+                               [](Sprite& s) {
+                                 paintRing(s, {64, 64}, 50, 10, kRed);
+                               },
+                               kPi*(50 * 50 - 40 * 40)},
+                      AreaCase{"roundedRect",
+                               [](Sprite& s) {
+                                 paintRoundedRect(s, {14, 24}, {114, 84}, 20, kRed);
+                               },
+                               100 * 60 - (4 - kPi) * 20 * 20},
+                      AreaCase{"pillFromAHugeRadius",
+                               [](Sprite& s) {
+                                 paintRoundedRect(s, {14, 44}, {114, 84}, 999, kRed);
+                               },
+                               60 * 40 + kPi * 20 * 20},
+                      AreaCase{"triangle",
+                               [](Sprite& s) {
+                                 paintTriangle(s, {10, 10}, {110, 10}, {10, 90}, kRed);
+                               },
+                               100 * 80 / 2.0f},
+                      AreaCase{"triangleOtherWinding",
+                               [](Sprite& s) {
+                                 paintTriangle(s, {10, 10}, {10, 90}, {110, 10}, kRed);
+                               },
+                               100 * 80 / 2.0f},
+                      AreaCase{"line",
+                               [](Sprite& s) {
+                                 paintLine(s, {20, 64}, {108, 64}, 10, kRed);
+                               },
+                               88 * 10 + kPi * 5 * 5},
+                      AreaCase{"sector",
+                               [](Sprite& s) {
+                                 paintSector(s, {64, 64}, 50, 0, 90, kRed);
+                               },
+                               kPi * 50 * 50 / 4}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Paint, EdgesAreAntiAliasedAndInsidesSolid) {

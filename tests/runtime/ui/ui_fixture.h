@@ -19,7 +19,10 @@ struct UiFixture : ::testing::Test {
   World world;
   Canvas* canvas = nullptr;
 
-  void SetUp() override { setWindow(1080, 1920); canvas = &Canvas::create(world, "Canvas"); }
+  void SetUp() override {
+    setWindow(1080, 1920);
+    canvas = &Canvas::create(world, "Canvas");
+  }
 
   void setWindow(int w, int h) {
     world.screen().width = w;
@@ -31,8 +34,7 @@ struct UiFixture : ::testing::Test {
   // `parent` (the canvas when none).
   RectTransform& widget(const std::string& name, Vec2 center, Vec2 size,
                         SceneObject* parent = nullptr) {
-    RectTransform& r =
-        RectTransform::create(world, name, parent ? parent : &canvas->object());
+    RectTransform& r = RectTransform::create(world, name, parent ? parent : &canvas->object());
     r.setSize(size);
     r.transform().setPosition({center.x, center.y, 0});
     return r;

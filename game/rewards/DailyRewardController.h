@@ -1,0 +1,33 @@
+// DailyRewardController: the daily gift panel (50 coins, or 100 by video) on
+// its six-hour cooldown, and the home gift button's countdown.
+#pragma once
+
+#include "game/rewards/cooldown_member.h"
+
+namespace game {
+
+class DailyRewardController : public CooldownMember<DailyRewardController> {
+ public:
+  static constexpr const char* kKey = "OVARO_NEXT_DAILY_REWARD_TIME";
+  static constexpr const char* NextRewardTimePPK = kKey;
+  static inline bool isboublereward = false;  // video request flag
+  rt::Ref<rt::SceneObject> giftBtn;  // child 0 its countdown, child 1 its ready mark
+  rt::Ref<rt::SceneObject> rewardCanvas;
+  rt::Ref<rt::SceneObject> noThanks, adBtn, continueBtn, valTxt;
+
+  void awake() override;
+  void update() override;
+  void opnGiftCanvas();
+  void CollectReward();
+  void doubleReward();
+  void afterDoubleDailyReward();
+  void continueToBack();
+  void animWait();
+  void disableRewardCanvas();
+  void ResetNextRewardTime() { ResetNextReward(); }
+
+ private:
+  void payGift(int value);
+};
+
+}  // namespace game

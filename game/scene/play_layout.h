@@ -1,0 +1,64 @@
+// The play scene's measures (metres; the tower axis is the y axis, the camera
+// looks along +z). The rings' spacing and first height are the tower plan's
+// (game/level/tower_plan.h); everything here is chosen around them.
+//
+// Why these sizes work with the ball's physics (mass 1.25, bounce impulse
+// 4.75, jump speed 11): a bounce lifts the ball about 0.74 m, so from a
+// platform top it never reaches the walls of the ring 1.8 above (their
+// undersides stand 1.62 higher) nor the spikes hanging under that ring
+// (their trigger spheres reach down to 0.39 below it); a jump rises about
+// 6 m, well past the next ring.
+#pragma once
+
+#include "runtime/math/math.h"
+
+namespace game {
+
+// The line the ball moves on.
+inline constexpr float kBallLineX = 0.0f;
+inline constexpr float kBallLineZ = -1.2f;
+// Its angle about the tower axis (degrees from +z toward +x, as annulus
+// sectors are measured).
+inline constexpr float kBallLineDegrees = 180.0f;
+
+// ---- rings ----
+inline constexpr int kRingSectors = 12;
+inline constexpr float kSectorDegrees = 360.0f / kRingSectors;
+inline constexpr float kPlatformInnerRadius = 0.5f;
+inline constexpr float kPlatformOuterRadius = 1.95f;
+inline constexpr float kPlatformThickness = 0.2f;  // centred on the ring's height
+// Walls cover the platform's whole height and stand a little proud of it.
+inline constexpr float kWallInnerRadius = 0.48f;
+inline constexpr float kWallOuterRadius = 2.02f;
+inline constexpr float kWallHeight = 0.36f;
+
+// ---- spikes (relative to the ring they hang under) ----
+inline constexpr float kSpikeHeight = -0.28f;      // centre of the spiked balls
+inline constexpr float kSpikeRadius = 1.2f;        // on the ball's line
+inline constexpr float kSpikeTriggerRadius = 0.11f;
+inline constexpr int kSpikeArms = 3;
+
+// ---- the pole and the base platform ----
+inline constexpr float kPoleRadius = 0.42f;
+inline constexpr float kPoleBottom = -6.5f;
+inline constexpr float kPoleTop = 125.0f;  // above the 61st ring of the longest level
+inline constexpr float kBaseRadius = 2.1f;
+inline constexpr float kBaseThickness = 0.3f;
+inline constexpr float kBaseTopY = -4.85f;
+
+// ---- the ball ----
+inline constexpr float kBallScale = 0.45f;
+inline constexpr float kBallMass = 1.25f;
+inline constexpr float kBallColliderRadius = 0.4f;   // object units
+inline constexpr float kBallColliderCenterY = -0.1f;
+inline constexpr float kBallBodyRadius = 0.42f;      // the visible sphere, object units
+// Resting on the base platform: the collider's lowest point on its top.
+inline constexpr float kBallStartY =
+    kBaseTopY + (kBallColliderRadius - kBallColliderCenterY) * kBallScale;
+
+// ---- the camera (cameraFollow eases toward the ball's position - offset) ----
+inline constexpr rt::Vec3 kCameraOffset{0, -2.3f, 10.2f};
+inline constexpr float kCameraPitchDegrees = 8.0f;  // looking slightly down
+inline constexpr float kCameraFieldOfView = 50.0f;
+
+}  // namespace game

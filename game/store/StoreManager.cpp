@@ -1,0 +1,137 @@
+#include "game/store/StoreManager.h"
+
+#include "game/ball/cameraFollow.h"
+#include "game/core/ball_keys.h"
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
+#include "game/rewards/AdWait.h"
+#include "game/sound/SoundManager.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kStoreGroups[] = {"part1", "part2", "part3", "part4"};
+SoundManager* sound(rt::World& w) { return w.findObjectOfType<SoundManager>(); }
+}  // namespace
+
+void StoreManager::showChild(size_t index, bool on) const {
+  if (rt::SceneObject* c = object().child(index)) c->setActive(on);
+}
+
+bool StoreManager::owned() const {
+  return prefs(world()).getString(name()) == keys::kAvailable;
+}
+
+void StoreManager::showViews(int views) const {
+  if (rt::SceneObject* badge = object().child(6))
+    if (rt::SceneObject* label = badge->child(0))
+      if (auto* t = label->getComponent<rt::Text>())
+        t->setText(std::to_string(views) + "/" + std::to_string(AdCount));
+}
+
+void StoreManager::start() {
+  rt::PrefStore& store = prefs(world());
+  if (adBasedBall) showViews(store.getInt(adCountKey(name())));
+  store.setString("ball1", keys::kAvailable);
+  store.setString(alertKey("ball1"), "canShow");
+  isAvailable = store.getString(name()) == keys::kAvailable;
+  showChild(2, !isAvailable);
+  if (adBasedBall) showChild(6, !isAvailable);
+  if (store.getString(keys::kCurrentBall).empty()) store.setString(keys::kCurrentBall, "ball1");
+  if (store.getString(keys::kCurrentBall) == name()) {
+    showChild(0, true);
+    showChild(1, false);
+  }
+  objToRotate = object().child(3);
+  if (!selfButton) selfButton = object().getComponent<rt::Button>();
+  if (rt::Button* b = selfButton.get()) {
+    rt::Ref<StoreManager> self(this);
+    b->addListener([self] {
+      if (StoreManager* s = self.get()) s->onSelection();
+    });
+  }
+}
+
+void StoreManager::update() {
+  if (rt::SceneObject* model = objToRotate.get()) model->transform().rotate({0, 1, 0}, 3.5f);
+}
+
+void StoreManager::onAlertcheck() {
+  if (adBasedBall || object().childCount() != 7) return;
+  rt::PrefStore& store = prefs(world());
+  bool show = false;
+  if (store.getString(name()) == keys::kAvailable) {
+    if (store.getString(keys::kCurrentBall) == name()) store.setString(alertKey(name()), "canFalse");
+    show = store.getString(alertKey(name())) != "canFalse";
+  }
+  showChild(6, show);
+}
+
+void StoreManager::onSelection() {
+  rt::World& w = world();
+  rt::PrefStore& store = prefs(w);
+  if (store.getString(name()) == keys::kAvailable) {
+    if (SoundManager* s = sound(w)) s->onButtonTap();
+    allAvailableBall.clear();
+    for (const char* group : kStoreGroups)
+      if (rt::SceneObject* part = w.find(group))
+        for (size_t i = 0; i < part->childCount(); ++i)
+          if (auto* item = part->child(i)->getComponent<StoreManager>(); item && item->owned())
+            allAvailableBall.emplace_back(part->child(i));
+    for (auto& ref : allAvailableBall) {
+      rt::SceneObject* entry = ref.get();
+      if (!entry) continue;
+      auto* item = entry->getComponent<StoreManager>();
+      if (entry == &object()) {
+        store.setString(keys::kCurrentBall, name());
+        showChild(0, true);
+        showChild(1, false);
+        onAlertcheck();
+      } else if (item) {
+        item->showChild(0, false);
+        item->showChild(1, true);
+      }
+    }
+    if (allAvailableBall.size() == 21) store.setString(keys::kAllBallIsAvailable, "yes");
+  }
+  if (taskBasedBall)
+    if (rt::SceneObject* label = w.find("taskText")) {
+      label->setActive(false);
+      label->setActive(true);
+      if (auto* t = label->getComponent<rt::Text>()) t->setText(taskText);
+    }
+}
+
+void StoreManager::adBaseEnable() {
+  if (!adBasedBall) return;
+  rt::World& w = world();
+  rt::PrefStore& store = prefs(w);
+  int views = store.getInt(adCountKey(name())) + 1;
+  store.setInt(adCountKey(name()), views);
+  showViews(views);
+  showChild(5, false);
+  showChild(0, false);
+  showChild(1, false);
+  showChild(2, true);
+  if (store.getInt(adCountKey(name())) == AdCount) {
+    isAvailable = true;
+    store.setString(name(), keys::kAvailable);
+    showChild(0, true);
+    showChild(2, false);
+    showChild(3, true);
+    showChild(5, false);
+    store.setString(keys::kCurrentBall, name());
+    onSelection();
+    if (SoundManager* s = sound(w)) s->onShopUnlock();
+    showChild(6, false);
+  }
+  if (AdWait* offer = w.findObjectOfType<AdWait>())
+    if (rt::Image* b = offer->askAdButton.get()) b->setColor({1, 1, 1, 1});
+  if (cameraFollow* cam = w.findObjectOfType<cameraFollow>())
+    if (rt::Image* b = cam->storeBackBtn.get()) b->setColor({1, 1, 1, 1});
+}
+
+}  // namespace game

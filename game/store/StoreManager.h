@@ -1,0 +1,40 @@
+// StoreManager: one store tile, named by its ball key. Its children, by
+// index: 0 selected mark, 1 unselected mark, 2 lock cover, 3 ball model,
+// 4 (scene's own), 5 roll highlight, 6 video badge (video balls; its child 0
+// is the views label) or new-ball mark (other tiles with seven children).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/scene/World.h"
+#include "runtime/ui/Button.h"
+
+namespace game {
+
+class StoreManager : public rt::Behaviour {
+ public:
+  rt::Ref<rt::SceneObject> objToRotate;  // child 3, set at the first frame
+  rt::Ref<rt::Button> selfButton;
+  bool isAvailable = false;
+  bool adBasedBall = false;
+  int AdCount = 0;  // views a video ball needs
+  std::vector<rt::Ref<rt::SceneObject>> allAvailableBall;
+  std::string taskText;
+  bool taskBasedBall = false;
+
+  void onEnable() override { onAlertcheck(); }
+  void start() override;
+  void update() override;
+  void onAlertcheck();
+  void onSelection();
+  void adBaseEnable();
+
+  void showChild(size_t index, bool on) const;
+  bool owned() const;
+
+ private:
+  void showViews(int views) const;
+};
+
+}  // namespace game

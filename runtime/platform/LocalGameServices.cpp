@@ -1,0 +1,451 @@
+#include "runtime/platform/LocalGameServices.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/platform/PlatformQueue.h"
+#include "runtime/platform/overlay_widgets.h"
+#include "runtime/scene/SceneObject.h"
+#include "runtime/scene/World.h"
+
+namespace fs = std::filesystem;
+
+namespace rt {
+
+namespace {
+
+// Marks the file as this game's services database ("Rsvc" in ASCII).
+constexpr int kApplicationId = 0x52737663;
+constexpr int kFormatVersion = 1;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS scores("
+    "  board TEXT PRIMARY KEY NOT NULL,"
+    "  score INTEGER NOT NULL,"
+    "  updated_at INTEGER NOT NULL"
+    ") WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS achievements("
+    "  id TEXT PRIMARY KEY NOT NULL,"
+    "  unlocked_at INTEGER NOT NULL,"
+    "  seq INTEGER NOT NULL"
+    ") WITHOUT ROWID;";
+
+// Only a higher score replaces the stored one; changes() says whether it did.
+constexpr const char* kUpsertScore =
+    "INSERT INTO scores(board, score, updated_at) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT(board) DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at"
+    " WHERE excluded.score > scores.score";
+constexpr const char* kSelectScore = "SELECT score FROM scores WHERE board = ?1";
+constexpr const char* kSelectBoards = "SELECT board, score FROM scores ORDER BY board";
+constexpr const char* kInsertAchievement =
+    "INSERT OR IGNORE INTO achievements(id, unlocked_at, seq)"
+    " VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM achievements))";
+constexpr const char* kSelectAchievement = "SELECT 1 FROM achievements WHERE id = ?1";
+constexpr const char* kSelectAchievements =
+    "SELECT id, unlocked_at FROM achievements ORDER BY seq";
+
+constexpr Vec2 kCardSize{920, 1500};
+constexpr float kRowHeight = 88;
+
+bool isDamagedCode(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// One integer from a pragma, or nullopt with *rc set.
+std::optional<int64_t> pragmaInt(sqlite3* db, const char* sql, int* rc) {
+  sqlite3_stmt* st = nullptr;
+  *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (*rc != SQLITE_OK) return std::nullopt;
+  std::optional<int64_t> value;
+  *rc = sqlite3_step(st);
+  if (*rc == SQLITE_ROW) {
+    value = sqlite3_column_int64(st, 0);
+    *rc = SQLITE_OK;
+  }
+  int fin = sqlite3_finalize(st);
+  if (*rc == SQLITE_DONE) *rc = SQLITE_OK;
+  if (*rc == SQLITE_OK) *rc = fin;
+  return value;
+}
+
+std::string quickCheck(sqlite3* db, int* rc) {
+  sqlite3_stmt* st = nullptr;
+  *rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+  if (*rc != SQLITE_OK) return {};
+  std::string result;
+  *rc = sqlite3_step(st);
+  if (*rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    result = text ? reinterpret_cast<const char*>(text) : "";
+    *rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return result;
+}
+
+std::string timestampForName() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+  return text;
+}
+
+std::string localDate(int64_t unixSeconds) {
+  std::time_t t = std::time_t(unixSeconds);
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+  return text;
+}
+
+// Ids come from the game; a log line shows them on one line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) out += c < 0x20 || c == 0x7f ? '?' : char(c);
+  return out;
+}
+
+struct Reset {
+  sqlite3_stmt* st;
+  ~Reset() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+void bindText(sqlite3_stmt* st, int index, std::string_view text) {
+  sqlite3_bind_text64(st, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+LocalGameServices::LocalGameServices(World& world, std::string databasePath)
+    : world_(world), queue_(world.system<PlatformQueue>()), path_(std::move(databasePath)) {
+  if (path_.empty()) {
+    openInMemory();
+    return;
+  }
+  std::string problem;
+  OpenResult result = openFile(&problem);
+  if (result == OpenResult::Damaged) {
+    closeDatabase();
+    moveAside();
+    result = openFile(&problem);
+  }
+  if (result != OpenResult::Ready) {
+    closeDatabase();
+    world_.log().error("game services: " + problem +
+                       "; scores and achievements are not kept this session");
+    openInMemory();
+    return;
+  }
+  persistent_ = true;
+}
+
+LocalGameServices::~LocalGameServices() {
+  if (PlatformQueue* q = world_.findSystem<PlatformQueue>()) q->cancelOwner(this);
+  overlay::dismiss(world_, screen_.get());
+  closeDatabase();
+}
+
+LocalGameServices::OpenResult LocalGameServices::openFile(std::string* problem) {
+  std::error_code ec;
+  fs::path folder = fs::path(path_).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    *problem = "cannot open '" + path_ + "': " + sqlite3_errstr(rc);
+    return OpenResult::Unusable;
+  }
+  sqlite3_busy_timeout(db_, 200);
+  auto appId = pragmaInt(db_, "PRAGMA application_id", &rc);
+  if (isDamagedCode(rc)) {
+    *problem = "'" + path_ + "' is damaged";
+    return OpenResult::Damaged;
+  }
+  if (rc != SQLITE_OK) {
+    *problem = "cannot read '" + path_ + "': " + sqlite3_errmsg(db_);
+    return OpenResult::Unusable;
+  }
+  auto version = pragmaInt(db_, "PRAGMA user_version", &rc);
+  auto tables = pragmaInt(db_, "SELECT count(*) FROM sqlite_schema", &rc);
+  if (isDamagedCode(rc)) return OpenResult::Damaged;
+  bool fresh = appId.value_or(0) == 0 && tables.value_or(0) == 0;
+  if (!fresh && appId.value_or(0) != kApplicationId) {
+    *problem = "'" + path_ + "' is not a game services database";
+    return OpenResult::Damaged;
+  }
+  if (!fresh && version.value_or(0) > kFormatVersion) {
+    // A newer game wrote it: leave the player's data for that game alone.
+    *problem = "'" + path_ + "' was written by a newer version of the game";
+    return OpenResult::Unusable;
+  }
+  if (!fresh) {
+    std::string check = quickCheck(db_, &rc);
+    if (isDamagedCode(rc) || (rc == SQLITE_OK && check != "ok")) {
+      *problem = "'" + path_ + "' is damaged";
+      return OpenResult::Damaged;
+    }
+  }
+  std::string setup = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
+  if (fresh)
+    setup += "PRAGMA application_id = " + std::to_string(kApplicationId) +
+             "; PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
+  setup += kSchema;
+  char* message = nullptr;
+  rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    *problem = "cannot set up '" + path_ + "': " + (message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return isDamagedCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+  }
+  return prepareAll(problem) ? OpenResult::Ready : OpenResult::Unusable;
+}
+
+bool LocalGameServices::prepareAll(std::string* problem) {
+  struct {
+    sqlite3_stmt** slot;
+    const char* sql;
+  } statements[] = {
+      {&upsertScore_, kUpsertScore},
+      {&selectScore_, kSelectScore},
+      {&selectBoards_, kSelectBoards},
+      {&insertAchievement_, kInsertAchievement},
+      {&selectAchievement_, kSelectAchievement},
+      {&selectAchievements_, kSelectAchievements},
+  };
+  for (auto& s : statements) {
+    int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
+    if (rc != SQLITE_OK) {
+      *problem = std::string("cannot prepare the services statements: ") + sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  return true;
+}
+
+void LocalGameServices::openInMemory() {
+  persistent_ = false;
+  path_.clear();
+  std::string problem;
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !prepareAll(&problem)) {
+    // Out of memory at start-up: the services answer "nothing" from here on.
+    world_.log().error("game services: cannot start an in-memory database");
+    closeDatabase();
+  }
+}
+
+void LocalGameServices::closeDatabase() {
+  for (sqlite3_stmt** st : {&upsertScore_, &selectScore_, &selectBoards_, &insertAchievement_,
+                            &selectAchievement_, &selectAchievements_}) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void LocalGameServices::moveAside() {
+  std::string target = path_ + ".damaged-" + timestampForName();
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+    target = path_ + ".damaged-" + timestampForName() + "-" + std::to_string(n);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::string from = path_ + suffix;
+    if (!fs::exists(fs::symlink_status(from, ec))) continue;
+    fs::rename(from, target + suffix, ec);
+  }
+  world_.log().warning("game services: '" + path_ + "' was damaged or not ours; moved to '" +
+                       target + "' and started afresh");
+}
+
+void LocalGameServices::noteWriteFailure(const char* what) {
+  if (!writeFailed_)
+    world_.log().error(std::string("game services: cannot save ") + what + ": " +
+                       (db_ ? sqlite3_errmsg(db_) : "no database"));
+  writeFailed_ = true;
+}
+
+void LocalGameServices::setLatency(float seconds) {
+  latency_ = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, 60.0f) : 0;
+}
+
+// ---------------------------------------------------------------- sign-in
+
+void LocalGameServices::signIn(std::function<void()> done) {
+  if (done) signInWaiting_.push_back(std::move(done));
+  if (signingIn_) return;
+  bool already = signedIn_;
+  signingIn_ = true;
+  queue_.post(this, already ? 0 : latency_, [this, already] {
+    signingIn_ = false;
+    signedIn_ = true;
+    auto waiting = std::move(signInWaiting_);
+    signInWaiting_.clear();
+    if (!already) world_.log().info("game services: signed in (local player)");
+    for (auto& fn : waiting)
+      if (fn) fn();
+    if (!already && onSignedIn_) {
+      auto handler = onSignedIn_;
+      handler();
+    }
+  });
+}
+
+// ---------------------------------------------------------------- leaderboards
+
+bool LocalGameServices::reportScore(std::string_view board, int64_t score) {
+  if (board.empty()) {
+    world_.log().warning("game services: a score without a board was not kept");
+    return false;
+  }
+  if (!upsertScore_) return false;
+  Reset reset{upsertScore_};
+  bindText(upsertScore_, 1, board);
+  sqlite3_bind_int64(upsertScore_, 2, score);
+  sqlite3_bind_int64(upsertScore_, 3, int64_t(std::time(nullptr)));
+  if (sqlite3_step(upsertScore_) != SQLITE_DONE) {
+    noteWriteFailure("a score");
+    return false;
+  }
+  writeFailed_ = false;
+  return sqlite3_changes(db_) > 0;
+}
+
+std::optional<int64_t> LocalGameServices::bestScore(std::string_view board) const {
+  if (!selectScore_) return std::nullopt;
+  Reset reset{selectScore_};
+  bindText(selectScore_, 1, board);
+  if (sqlite3_step(selectScore_) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(selectScore_, 0);
+}
+
+std::vector<LocalGameServices::BoardScore> LocalGameServices::boards() const {
+  std::vector<BoardScore> out;
+  if (!selectBoards_) return out;
+  Reset reset{selectBoards_};
+  while (sqlite3_step(selectBoards_) == SQLITE_ROW) {
+    auto* id = reinterpret_cast<const char*>(sqlite3_column_text(selectBoards_, 0));
+    out.push_back({id ? id : "", sqlite3_column_int64(selectBoards_, 1)});
+  }
+  return out;
+}
+
+void LocalGameServices::loadPlayerScore(std::string board, ScoreCallback done) {
+  queue_.post(this, latency_, [this, board = std::move(board), done = std::move(done)] {
+    std::optional<int64_t> score;
+    if (signedIn_) score = bestScore(board);
+    if (done) done(board, score);
+  });
+}
+
+// ---------------------------------------------------------------- achievements
+
+bool LocalGameServices::unlockAchievement(std::string_view id) {
+  if (id.empty()) {
+    world_.log().warning("game services: an achievement without an id was not unlocked");
+    return false;
+  }
+  if (!insertAchievement_) return false;
+  Reset reset{insertAchievement_};
+  bindText(insertAchievement_, 1, id);
+  sqlite3_bind_int64(insertAchievement_, 2, int64_t(std::time(nullptr)));
+  if (sqlite3_step(insertAchievement_) != SQLITE_DONE) {
+    noteWriteFailure("an achievement");
+    return false;
+  }
+  writeFailed_ = false;
+  bool fresh = sqlite3_changes(db_) > 0;
+  if (fresh) world_.log().info("game services: achievement unlocked: " + printable(id));
+  return fresh;
+}
+
+bool LocalGameServices::isUnlocked(std::string_view id) const {
+  if (!selectAchievement_) return false;
+  Reset reset{selectAchievement_};
+  bindText(selectAchievement_, 1, id);
+  return sqlite3_step(selectAchievement_) == SQLITE_ROW;
+}
+
+std::vector<LocalGameServices::Achievement> LocalGameServices::achievements() const {
+  std::vector<Achievement> out;
+  if (!selectAchievements_) return out;
+  Reset reset{selectAchievements_};
+  while (sqlite3_step(selectAchievements_) == SQLITE_ROW) {
+    auto* id = reinterpret_cast<const char*>(sqlite3_column_text(selectAchievements_, 0));
+    out.push_back({id ? id : "", sqlite3_column_int64(selectAchievements_, 1)});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- screens
+
+void LocalGameServices::showLeaderboards() {
+  std::vector<std::string> lines;
+  for (auto& b : boards()) lines.push_back(printable(b.board) + "   " + std::to_string(b.score));
+  showScreen("Leaderboards", std::move(lines), "No scores yet");
+}
+
+void LocalGameServices::showAchievements() {
+  std::vector<std::string> lines;
+  for (auto& a : achievements())
+    lines.push_back(printable(a.id) + "   " + localDate(a.unlockedAt));
+  showScreen("Achievements", std::move(lines), "No achievements yet");
+}
+
+void LocalGameServices::showScreen(std::string title, std::vector<std::string> lines,
+                                   std::string emptyLine) {
+  overlay::dismiss(world_, screen_.get());  // one screen at a time
+  if (lines.empty()) lines.push_back(std::move(emptyLine));
+  if (lines.size() > kMaxRows) {
+    size_t more = lines.size() - (kMaxRows - 1);
+    lines.resize(kMaxRows - 1);
+    lines.push_back("and " + std::to_string(more) + " more");
+  }
+  Canvas& canvas = overlay::createCanvas(world_, "GameServicesScreen", overlay::kCardSortOrder);
+  SceneObject& root = canvas.object();
+  overlay::backdrop(world_, root, overlay::kBackdrop);
+  Image& card = overlay::panel(world_, root, "Card", kCardSize, {0, 0}, overlay::kCardFill, 48);
+  overlay::label(world_, card.object(), "Title", title, 76, overlay::kInk, {820, 120}, {0, 640});
+  float top = kCardSize.y * 0.5f - 250;
+  for (size_t i = 0; i < lines.size(); ++i)
+    overlay::label(world_, card.object(), "Row" + std::to_string(i), lines[i], 46, overlay::kInk,
+                   {800, kRowHeight - 8}, {0, top - float(i) * kRowHeight},
+                   TextAlignment::MiddleLeft);
+  Button& close = overlay::pillButton(world_, card.object(), "Close", "Close", {420, 140},
+                                      {0, -kCardSize.y * 0.5f + 130});
+  close.addListener([this] {
+    overlay::dismiss(world_, screen_.get());
+    screen_.reset();
+    close_.reset();
+    screenLines_.clear();
+  });
+  screen_ = &root;
+  close_ = &close;
+  screenLines_ = std::move(lines);
+}
+
+Button* LocalGameServices::closeButton() const {
+  Button* b = close_.get();
+  return b && b->isInteractable() ? b : nullptr;
+}
+
+bool LocalGameServices::pressClose() {
+  Button* b = closeButton();
+  if (b) b->click();
+  return b != nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,144 @@
+// LocalGameServices: sign-in, leaderboards and achievements, kept on this
+// machine in the profile folder.
+//
+// The data lives in its own SQLite file next to the preference store
+// ("services.db" beside "prefs.db"): the store holds an exclusive lock on its
+// own database for the whole session, so a second connection could not share
+// that file. Every statement is prepared once with bound parameters; board
+// and achievement ids never become SQL text.
+//
+// A damaged or foreign file is moved aside ("services.db.damaged-YYYYmmdd-
+// HHMMSS", with its -wal and -shm files) with one warning, and a fresh one is
+// started. When no file can be used at all (a read-only folder, a file of a
+// newer game version, which is left alone) the services run from memory for
+// the session and one error line says that nothing will be kept.
+//
+// Answers (sign-in, a player's score) come on a later frame after a short
+// latency, through the World's PlatformQueue. Scores and achievements are
+// written at once, signed in or not: they are the player's own, local data.
+// The leaderboard and achievement screens are overlay cards (see
+// overlay_widgets.h) closed by their Close button.
+//
+// Used from the main loop only; must not outlive its World.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/scene/Ref.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+class Button;
+class PlatformQueue;
+class SceneObject;
+class World;
+
+class LocalGameServices {
+ public:
+  static constexpr const char* kFileName = "services.db";
+  static constexpr float kDefaultLatency = 0.3f;
+  // Rows shown on a screen; the rest are summed up in one line.
+  static constexpr size_t kMaxRows = 10;
+
+  struct BoardScore {
+    std::string board;
+    int64_t score = 0;
+  };
+  struct Achievement {
+    std::string id;
+    int64_t unlockedAt = 0;  // Unix seconds
+  };
+  using ScoreCallback = std::function<void(const std::string& board, std::optional<int64_t>)>;
+
+  // Opens (creating if needed) the database at `databasePath`; an empty path
+  // runs from memory.
+  LocalGameServices(World& world, std::string databasePath);
+  ~LocalGameServices();
+  LocalGameServices(const LocalGameServices&) = delete;
+  LocalGameServices& operator=(const LocalGameServices&) = delete;
+
+  // The database file, empty when running from memory.
+  const std::string& path() const { return path_; }
+  bool isPersistent() const { return persistent_; }
+
+  void setLatency(float seconds);
+  float latency() const { return latency_; }
+
+  // ---- sign-in ----
+  // Signs the local player in after the latency; `done` (optional) and the
+  // signed-in handler run then. Calls while signed in answer on a later frame.
+  void signIn(std::function<void()> done = {});
+  bool isSignedIn() const { return signedIn_; }
+  void setSignedInHandler(std::function<void()> handler) { onSignedIn_ = std::move(handler); }
+
+  // ---- leaderboards ----
+  // Keeps the best (highest) score per board; true when this one became it.
+  // An empty board id is refused with a warning.
+  bool reportScore(std::string_view board, int64_t score);
+  std::optional<int64_t> bestScore(std::string_view board) const;
+  // Every board with its best score, by board id.
+  std::vector<BoardScore> boards() const;
+  // The signed-in player's best on `board`, on a later frame after the
+  // latency: nullopt when there is none or nobody is signed in.
+  void loadPlayerScore(std::string board, ScoreCallback done);
+
+  // ---- achievements ----
+  // True the first time an id is unlocked; later unlocks change nothing.
+  bool unlockAchievement(std::string_view id);
+  bool isUnlocked(std::string_view id) const;
+  // Every unlocked achievement, in the order they were unlocked.
+  std::vector<Achievement> achievements() const;
+
+  // ---- screens ----
+  void showLeaderboards();
+  void showAchievements();
+  bool isScreenShown() const { return screen_.get() != nullptr; }
+  SceneObject* screenRoot() const { return screen_.get(); }
+  // The lines listed on the screen that is up (empty when none is).
+  const std::vector<std::string>& screenLines() const { return screenLines_; }
+  Button* closeButton() const;
+  // Presses Close as a tap would; false when no screen is up.
+  bool pressClose();
+
+ private:
+  enum class OpenResult { Ready, Damaged, Unusable };
+  OpenResult openFile(std::string* problem);
+  bool prepareAll(std::string* problem);
+  void openInMemory();
+  void closeDatabase();
+  void moveAside();
+  void noteWriteFailure(const char* what);
+  void showScreen(std::string title, std::vector<std::string> lines, std::string emptyLine);
+
+  World& world_;
+  PlatformQueue& queue_;
+  std::string path_;
+  bool persistent_ = false;
+  float latency_ = kDefaultLatency;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsertScore_ = nullptr;
+  sqlite3_stmt* selectScore_ = nullptr;
+  sqlite3_stmt* selectBoards_ = nullptr;
+  sqlite3_stmt* insertAchievement_ = nullptr;
+  sqlite3_stmt* selectAchievement_ = nullptr;
+  sqlite3_stmt* selectAchievements_ = nullptr;
+  bool writeFailed_ = false;  // the last write failed (logged once until one succeeds)
+
+  bool signedIn_ = false, signingIn_ = false;
+  std::vector<std::function<void()>> signInWaiting_;
+  std::function<void()> onSignedIn_;
+
+  Ref<SceneObject> screen_;
+  Ref<Button> close_;
+  std::vector<std::string> screenLines_;
+};
+
+}  // namespace rt

@@ -1,0 +1,43 @@
+// Rumble: the vibrator of a desktop: a rumble on every attached game
+// controller that supports one (SDL game controller rumble, or a haptic
+// rumble on other joysticks). Without such a device it does nothing, and it
+// never fails. Controllers are opened when first needed and closed when they
+// go away.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rt {
+
+class Rumble {
+ public:
+  // Longest rumble asked of a device; a longer request is cut to this.
+  static constexpr int64_t kMaxMilliseconds = 5000;
+
+  Rumble() = default;
+  ~Rumble();
+  Rumble(const Rumble&) = delete;
+  Rumble& operator=(const Rumble&) = delete;
+
+  // Starts SDL's controller and haptic subsystems (the windowed game does this;
+  // headless runs leave them off). False when SDL could not start them.
+  bool openDevices();
+
+  // Rumbles for `milliseconds` (clamped to 0 .. kMaxMilliseconds); returns how
+  // many devices took it.
+  int vibrate(int64_t milliseconds);
+
+ private:
+  void closeAll();
+  struct Device {
+    int32_t instance = -1;
+    void* controller = nullptr;  // SDL_GameController
+    void* haptic = nullptr;      // SDL_Haptic, for joysticks without controller rumble
+    void* joystick = nullptr;    // SDL_Joystick opened for the haptic
+  };
+  std::vector<Device> devices_;
+  bool started_ = false;
+};
+
+}  // namespace rt
