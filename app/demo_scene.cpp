@@ -1,5 +1,6 @@
 #include "app/demo_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -120,7 +121,7 @@ void buildRing(World& world, SceneObject& parent, float y, int gapStart, int gap
   }
 }
 
-void buildTower(World& world) {
+void buildTower(World& world, int ringCount) {
   SceneObject& camObj = world.createObject("Main Camera");
   camObj.setTag("MainCamera");
   camObj.transform().setPosition({0, 6.6f, -8.4f});
@@ -138,16 +139,25 @@ void buildTower(World& world) {
 
   SceneObject& tower = world.createObject("tower");
   SceneObject& poleObj = world.createObject("pole", &tower);
-  poleObj.transform().setLocalPosition({0, 3, 0});
-  poleObj.addComponent<MeshRenderer>(makeCylinder(0.2f, 12, 24), pole);
-  buildRing(world, tower, 0, 3, 3, 8, 2, passed, deadly);
-  buildRing(world, tower, kRingSpacing, 0, 2, 6, 3, platform, deadly);
-  buildRing(world, tower, 2 * kRingSpacing, 5, 2, 10, 2, platform, deadly);
-  buildRing(world, tower, 3 * kRingSpacing, 9, 2, 2, 4, platform, deadly);
+  float towerHeight = float(std::max(ringCount, 4)) * kRingSpacing + 4;
+  poleObj.transform().setLocalPosition({0, towerHeight * 0.5f - 3, 0});
+  poleObj.addComponent<MeshRenderer>(makeCylinder(0.2f, towerHeight, 24), pole);
+  // Gap and deadly sectors per ring (first sector, count), repeating upwards;
+  // the lowest ring is already passed.
+  struct Layout {
+    int gapStart, gapSize, deadlyStart, deadlySize;
+  };
+  static constexpr Layout kLayouts[] = {{3, 3, 8, 2}, {0, 2, 6, 3}, {5, 2, 10, 2}, {9, 2, 2, 4}};
+  for (int i = 0; i < ringCount; ++i) {
+    const Layout& l = kLayouts[i % 4];
+    int turn = i / 4 * 5;  // later rounds of the table turn, so rings differ
+    buildRing(world, tower, float(i) * kRingSpacing, (l.gapStart + turn) % 12, l.gapSize,
+              (l.deadlyStart + turn) % 12, l.deadlySize, i == 0 ? passed : platform, deadly);
+  }
 
   // The ball, its trail, its aura and the burst it makes on landing.
   SceneObject& ball = world.createObject("ball");
-  ball.transform().setPosition({0, kRingSpacing + kBallRadius, kBallZ});
+  ball.transform().setPosition({0, 2 * kRingSpacing + kBallRadius, kBallZ});
   auto ballMat = litMaterial("ball", kBall, 0.9f);
   ballMat->pattern = SurfacePattern::Stripes;
   ballMat->secondColor = kBallStripe;
@@ -168,7 +178,7 @@ void buildTower(World& world) {
   aura.addComponent<MeshRenderer>(makeSphere(kBallRadius * 1.45f, 32, 16), auraMat);
 
   SceneObject& burstObj = world.createObject("ring burst");
-  burstObj.transform().setPosition({0, kRingSpacing + 0.2f, kBallZ});
+  burstObj.transform().setPosition({0, 2 * kRingSpacing + 0.2f, kBallZ});
   ParticleSystem& burst = burstObj.addComponent<ParticleSystem>();
   burst.settings.shape = EmitterShape::Ring;
   burst.settings.radius = 0.35f;
@@ -185,7 +195,7 @@ void buildTower(World& world) {
   burst.settings.drag = 1.2f;
 
   BouncingBall& bounce = ball.addComponent<BouncingBall>();
-  bounce.floorY = kRingSpacing + 0.11f;
+  bounce.floorY = 2 * kRingSpacing + 0.11f;
   bounce.burst = &burst;
   bounce.aura = &aura;
 #if RINGRISE_HAVE_AUDIO
@@ -345,9 +355,9 @@ void buildInterface(World& world) {
 
 }  // namespace
 
-void registerDemoScene(World& world, int buildIndex) {
-  world.registerScene(buildIndex, "demo", [](World& w) {
-    buildTower(w);
+void registerDemoScene(World& world, int buildIndex, int ringCount) {
+  world.registerScene(buildIndex, "demo", [ringCount](World& w) {
+    buildTower(w, std::max(ringCount, 3));
     buildInterface(w);
   });
 }

@@ -15,8 +15,9 @@ class World;
 
 namespace app {
 
-// Registers the demo as scene `buildIndex` of the World.
-void registerDemoScene(rt::World& world, int buildIndex);
+// Registers the demo as scene `buildIndex` of the World, with a tower of
+// `ringCount` rings (at least 3; the ball bounces on the third).
+void registerDemoScene(rt::World& world, int buildIndex, int ringCount = 4);
 
 // Where the card's dark title stands, in canvas units of the 1080 x 1920
 // reference layout (equal to pixels in a 1080 x 1920 screenshot, y up).

@@ -5,7 +5,7 @@
 // sound that arrives while the main source is still playing never cuts it:
 // it plays on a spare voice, a child object made for it and removed once its
 // clip has run out. Nothing plays, and nothing is made, while the player's
-// sound switch (SoundSwitch::isSound) is off; the switch is read when an event
+// sound switch (UIManager::isSound) is off; the switch is read when an event
 // starts, so switching off never cuts a sound that already plays.
 //
 // The wheel of fortune (onwheelRun) ticks on its own child object: the tick

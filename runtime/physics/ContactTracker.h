@@ -8,6 +8,7 @@
 // which makes the event order independent of Bullet's internal order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -33,7 +33,7 @@ void PoseTree::rebuild(const std::vector<BodySlot*>& slots) {
   // Depth-first order, children in the order they were met, so a far node's
   // whole subtree is one range to skip.
   const int count = int(objects.size());
-  std::vector<std::vector<int>> children(size_t(count));
+  std::vector<std::vector<int>> children(static_cast<size_t>(count));
   std::vector<int> roots;
   for (int i = 0; i < count; ++i)
     (parentOf[size_t(i)] < 0 ? roots : children[size_t(parentOf[size_t(i)])]).push_back(i);

@@ -151,15 +151,15 @@ void AdNetwork::loadBanner(Handle h) {
   post(latency_, [this, h] {
     auto it = banners_.find(h);
     if (it == banners_.end()) return;  // destroyed while loading
-    Banner& b = it->second;
-    b.loading = false;
+    Banner& answered = it->second;
+    answered.loading = false;
     if (auto why = loadFailure()) {
-      fire(b.events.failedToLoad, *why);
+      fire(answered.events.failedToLoad, *why);
       return;
     }
-    b.loaded = true;
+    answered.loaded = true;
     refreshBanner(h);
-    fire(b.events.loaded);
+    fire(answered.events.loaded);
   });
 }
 
@@ -261,14 +261,14 @@ void AdNetwork::loadInterstitial(Handle h) {
   post(latency_, [this, h] {
     auto it = interstitials_.find(h);
     if (it == interstitials_.end()) return;
-    Interstitial& ad = it->second;
-    ad.loading = false;
+    Interstitial& answered = it->second;
+    answered.loading = false;
     if (auto why = loadFailure()) {
-      fire(ad.events.failedToLoad, *why);
+      fire(answered.events.failedToLoad, *why);
       return;
     }
-    ad.loaded = true;
-    fire(ad.events.loaded);
+    answered.loaded = true;
+    fire(answered.events.loaded);
   });
 }
 
@@ -403,10 +403,10 @@ void AdNetwork::fillPlacement(const std::string& name) {
   if (!p || p->filled || p->filling) return;
   p->filling = true;
   post(latency_, [this, name] {
-    Placement* p = findPlacement(name);
-    if (!p) return;
-    p->filling = false;
-    p->filled = true;
+    Placement* filled = findPlacement(name);
+    if (!filled) return;
+    filled->filling = false;
+    filled->filled = true;
     if (canShowVideo(name)) notifyObservers([&](auto& o) { fire(o.ready, name); });
   });
 }

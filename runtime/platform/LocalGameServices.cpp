@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -297,11 +298,28 @@ void LocalGameServices::signIn(std::function<void()> done) {
     if (!already) world_.log().info("game services: signed in (local player)");
     for (auto& fn : waiting)
       if (fn) fn();
-    if (!already && onSignedIn_) {
-      auto handler = onSignedIn_;
-      handler();
+    if (already) return;
+    // A listener may add or remove listeners: run over the ids of this moment.
+    std::vector<int> ids;
+    for (auto& l : signedInListeners_) ids.push_back(l.first);
+    for (int id : ids) {
+      auto it = std::find_if(signedInListeners_.begin(), signedInListeners_.end(),
+                             [id](auto& l) { return l.first == id; });
+      if (it == signedInListeners_.end() || !it->second) continue;
+      auto fn = it->second;
+      fn();
     }
   });
+}
+
+int LocalGameServices::addSignedInListener(std::function<void()> fn) {
+  int id = nextListenerId_++;
+  signedInListeners_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void LocalGameServices::removeSignedInListener(int id) {
+  std::erase_if(signedInListeners_, [id](auto& l) { return l.first == id; });
 }
 
 // ---------------------------------------------------------------- leaderboards

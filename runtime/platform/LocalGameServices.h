@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/scene/Ref.h"
@@ -73,11 +74,14 @@ class LocalGameServices {
   float latency() const { return latency_; }
 
   // ---- sign-in ----
-  // Signs the local player in after the latency; `done` (optional) and the
-  // signed-in handler run then. Calls while signed in answer on a later frame.
+  // Signs the local player in after the latency; then `done` (optional) and
+  // every signed-in listener run. A call while signed in only answers `done`,
+  // on a later frame.
   void signIn(std::function<void()> done = {});
   bool isSignedIn() const { return signedIn_; }
-  void setSignedInHandler(std::function<void()> handler) { onSignedIn_ = std::move(handler); }
+  // Runs `fn` each time the player signs in; returns an id for removal.
+  int addSignedInListener(std::function<void()> fn);
+  void removeSignedInListener(int id);
 
   // ---- leaderboards ----
   // Keeps the best (highest) score per board; true when this one became it.
@@ -134,7 +138,8 @@ class LocalGameServices {
 
   bool signedIn_ = false, signingIn_ = false;
   std::vector<std::function<void()>> signInWaiting_;
-  std::function<void()> onSignedIn_;
+  std::vector<std::pair<int, std::function<void()>>> signedInListeners_;
+  int nextListenerId_ = 1;
 
   Ref<SceneObject> screen_;
   Ref<Button> close_;

@@ -10,9 +10,9 @@ namespace rt {
 
 struct Lighting {
   Vec3 towardsLight = Vec3{0.35f, 0.85f, -0.55f}.normalized();
-  Color light{0.75f, 0.74f, 0.72f, 1};
-  Color skyAmbient{0.52f, 0.54f, 0.60f, 1};
-  Color groundAmbient{0.30f, 0.28f, 0.30f, 1};
+  Color light{0.70f, 0.69f, 0.67f, 1};
+  Color skyAmbient{0.42f, 0.44f, 0.50f, 1};
+  Color groundAmbient{0.26f, 0.24f, 0.27f, 1};
 };
 
 }  // namespace rt

@@ -1,5 +1,8 @@
 #include "runtime/render/MeshPass.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/render/gl_shaders.h"
 
 namespace rt {
@@ -18,8 +21,14 @@ void normalMatrix(const Mat4& m, float out[9], bool& mirrors) {
   float c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
   float det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
   mirrors = det < 0;
-  float s = mirrors ? -1.0f : 1.0f;  // keep normals pointing outwards
   const float c[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
+  // Any positive factor will do; bring the largest entry to 1 so that a model
+  // scaled to canvas units (a factor of thousands) stays in range of
+  // reduced-precision shader arithmetic. The sign keeps normals outwards.
+  float largest = 0;
+  for (const auto& rowValues : c)
+    for (float v : rowValues) largest = std::max(largest, std::fabs(v));
+  float s = (mirrors ? -1.0f : 1.0f) / (largest > 0 ? largest : 1.0f);
   for (int col = 0; col < 3; ++col)
     for (int row = 0; row < 3; ++row) out[col * 3 + row] = s * c[row][col];
 }

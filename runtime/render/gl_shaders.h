@@ -26,7 +26,7 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 uniform vec4 u_color;
 uniform vec4 u_secondColor;
 uniform vec4 u_emission;
@@ -110,7 +110,7 @@ void main() {
 )";
 
 inline constexpr const char* kBackgroundFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 v_color;
 out vec4 o_color;
 void main() { o_color = v_color; }
@@ -132,7 +132,7 @@ void main() {
 )";
 
 inline constexpr const char* kEffectFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 v_color;
 in vec3 v_shape;
 out vec4 o_color;
@@ -167,7 +167,7 @@ void main() {
 )";
 
 inline constexpr const char* kUiFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 uniform sampler2D u_sprite;
 uniform sampler2D u_atlas;
 in vec2 v_uv;

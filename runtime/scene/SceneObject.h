@@ -89,8 +89,11 @@ class SceneObject : public Tracked {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  // Set once World::destroy has been asked for this object (or an ancestor).
+  // Set once World::destroy has been carried out for this object (or an ancestor).
   bool isBeingDestroyed() const { return destroying_; }
+  // Set as soon as destruction was asked for (it takes effect at the end of
+  // the frame). A behaviour of such an object does not get its first frame.
+  bool destroyRequested() const { return destroyRequested_; }
 
  private:
   friend class World;
@@ -103,6 +106,7 @@ class SceneObject : public Tracked {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool destroying_ = false;
+  bool destroyRequested_ = false;
   int sceneId_ = 0;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;

@@ -171,8 +171,10 @@ SceneObject* World::instantiate(std::string_view path, Vec3 position, Quat rotat
 void World::destroy(SceneObject& object, float delay) {
   if (delay > 0)
     delayedDestroys_.push_back({Ref<Tracked>(&object), true, time_.time + delay});
-  else
+  else {
+    object.destroyRequested_ = true;
     destroyQueue_.emplace_back(&object);
+  }
 }
 
 void World::destroy(Component& component, float delay) {
@@ -361,7 +363,7 @@ void World::runStarts() {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (!b || b->started_ || !b->awoken_ || b->destroying_ || !b->enabled()) continue;
-    if (!b->object().activeInHierarchy()) continue;
+    if (!b->object().activeInHierarchy() || b->object().destroyRequested_) continue;
     b->started_ = true;
     b->start();
   }

@@ -9,7 +9,7 @@
 
 #include "game/scene/sound_clips.h"
 #include "game/sound/SoundManager.h"
-#include "game/sound/sound_switch.h"
+#include "game/flow/UIManager.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/scene/World.h"
 
@@ -50,13 +50,13 @@ SoundClips testClips() {
 class SoundManagerTest : public testing::Test {
  protected:
   SoundManagerTest() {
-    SoundSwitch::isSound = true;
+    UIManager::isSound = true;
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     mixer.setRecordStarts(true);
     assignSoundClips(sound, testClips());
   }
-  ~SoundManagerTest() override { SoundSwitch::isSound = true; }
+  ~SoundManagerTest() override { UIManager::isSound = true; }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.frame();
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(AllEvents, OneShotTest, testing::ValuesIn(kOneShotCases
                          });
 
 TEST_F(SoundManagerTest, SwitchedOffNothingPlaysAndNothingIsMade) {
-  SoundSwitch::isSound = false;
+  UIManager::isSound = false;
   for (const OneShotCase& c : kOneShotCases) {
     std::invoke(c.operation, sound);
     std::invoke(c.operation, sound);  // a second time too: it would need a spare voice
@@ -234,7 +234,7 @@ TEST_F(SoundManagerTest, WheelTicksEveryStepAndIsGoneAfterItsRun) {
 TEST_F(SoundManagerTest, SwitchingOffDuringTheWheelLetsItFinish) {
   raiseInFrame(&SoundManager::onwheelRun);
   frames(60);
-  SoundSwitch::isSound = false;
+  UIManager::isSound = false;
   sound.onwheelRun();  // a new wheel would need the switch on
   frames(160);
   EXPECT_EQ(startsOf("wheelRunClip"), 24u);
@@ -283,7 +283,7 @@ TEST_F(SoundManagerTest, WheelStopsTickingWhenItsClipIsTakenAway) {
 }
 
 TEST(SoundManagerWithRealClips, EveryEventPlaysItsSynthesisedClip) {
-  SoundSwitch::isSound = true;
+  UIManager::isSound = true;
   rt::World world;
   rt::Mixer& mixer = world.system<rt::AudioSystem>().mixer();
   mixer.setRecordStarts(true);

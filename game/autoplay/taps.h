@@ -1,0 +1,32 @@
+// Taps through the real input path: the pointer goes down on a frame and is
+// released on the next, at a control's place on the screen (or anywhere), so
+// the interface's event system, the ball's jump test and the home screen's
+// tap-to-play see exactly what a player's finger would give them.
+#pragma once
+
+#include <optional>
+
+#include "runtime/math/math.h"
+
+namespace rt {
+class World;
+class SceneObject;
+}  // namespace rt
+
+namespace game {
+
+// Where a control lies on the screen (window pixels), if it is a widget
+// under a canvas.
+std::optional<rt::Vec2> screenPointOf(const rt::SceneObject& control);
+
+// Pointer down at `at` for the next frame (the caller runs the frame).
+void pressAt(rt::World& world, rt::Vec2 at);
+// Pointer released at `at` for the next frame.
+void releaseAt(rt::World& world, rt::Vec2 at);
+
+// A whole tap on a control: two frames. False when it has no screen place.
+bool tapControl(rt::World& world, const rt::SceneObject& control);
+// A whole tap where no control is (for a jump or the home screen's play).
+void tapEmpty(rt::World& world, rt::Vec2 at = {30, 300});
+
+}  // namespace game

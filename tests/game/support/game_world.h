@@ -1,0 +1,58 @@
+// A World for game tests: a preference store in a temporary profile folder,
+// a hand-set clock and recording fakes of every platform service.
+#pragma once
+
+#include <memory>
+
+#include "fake_services.h"
+#include "game/core/services.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/scene/World.h"
+#include "tests/game/core/fake_clock.h"
+#include "tests/runtime/platform/temp_folder.h"
+
+namespace game::test {
+
+struct GameWorld {
+  ::test::TempFolder folder;
+  rt::Log storeLog;
+  std::unique_ptr<rt::PrefStore> store;
+  FakeClock clock;
+  FakeReachability reachability;
+  FakeVibrator vibrator;
+  FakeAnalytics analytics;
+  FakeSharer sharer;
+  FakeGameServices gameServices;
+  FakePrimaryAds ads;
+  FakeVideoAds videoAds;
+  GameSettings settings;
+  Platform platform;
+  std::unique_ptr<rt::World> world;
+
+  GameWorld() {
+    storeLog.setEchoToStderr(false);
+    std::string error;
+    store = rt::PrefStore::open(folder.path(), storeLog, &error);
+    settings.storeHost = "play.example.com";
+    settings.applicationId = "com.ringrise.game";
+    platform = {.prefs = store.get(), .clock = &clock, .vibrator = &vibrator,
+                .reachability = &reachability, .analytics = &analytics,
+                .gameServices = &gameServices, .sharer = &sharer, .ads = &ads,
+                .videoAds = &videoAds, .settings = &settings};
+    makeWorld();
+  }
+  // A new World on the same profile (a relaunch of the game).
+  void makeWorld() {
+    world.reset();
+    world = std::make_unique<rt::World>();
+    world->provide<Platform>(&platform);
+    world->log().setEchoToStderr(false);
+    world->log().setCapture(true);
+  }
+  rt::PrefStore& prefs() { return *store; }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->frame();
+  }
+};
+
+}  // namespace game::test
