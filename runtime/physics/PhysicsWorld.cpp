@@ -52,6 +52,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   bt_->setForceUpdateAllAabbs(false);
   bt_->getDispatchInfo().m_useContinuous = true;
   bt_->setInternalTickCallback(&PhysicsWorld::zeroKinematicVelocities, this, true);
+  // Push overlapping shapes apart by moving them, never by giving them speed,
+  // however shallow the overlap: a ball stopped a hair inside a wall stays put.
+  bt_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
@@ -424,7 +427,7 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
       s.shapeSize = {radius, 0, 0};
       s.shapeCenter = c.center();
       s.localReach = c.center().length() + radius;
-      s.ccdRadius = effective - std::min(0.01f, 0.1f * effective);
+      s.ccdRadius = effective - std::min(0.004f, 0.1f * effective);
       break;
     }
     case Collider::Kind::Box: {

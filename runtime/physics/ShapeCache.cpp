@@ -14,26 +14,23 @@ uint32_t bitsOf(float f) {
   return u;
 }
 
-// The hull of the scaled points, shrunk by the margin Bullet adds back.
-// Flat or degenerate point sets keep their points and a hair of margin.
+// The hull of the scaled points: only its corners, with the thin margin.
 std::unique_ptr<btConvexHullShape> makeHull(const std::vector<Vec3>& points, Vec3 scale) {
   std::vector<float> coords;
   coords.reserve(points.size() * 3);
   for (Vec3 p : points) coords.insert(coords.end(), {p.x * scale.x, p.y * scale.y, p.z * scale.z});
   auto hull = std::make_unique<btConvexHullShape>();
   btConvexHullComputer computer;
-  btScalar shrink = -1;
-  if (points.size() >= 4)
-    shrink = computer.compute(coords.data(), int(3 * sizeof(float)), int(points.size()),
-                              ShapeCache::kHullMargin, 0.25f);
-  if (shrink >= 0 && computer.vertices.size() >= 4) {
+  if (points.size() >= 4 &&
+      computer.compute(coords.data(), int(3 * sizeof(float)), int(points.size()), 0, 0) >= 0 &&
+      computer.vertices.size() >= 4) {
     for (int i = 0; i < computer.vertices.size(); ++i) hull->addPoint(computer.vertices[i], false);
-    hull->setMargin(shrink);
   } else {
+    // Flat or degenerate: the points as they are.
     for (size_t i = 0; i < points.size(); ++i)
       hull->addPoint(btVector3(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]), false);
-    hull->setMargin(0.001f);
   }
+  hull->setMargin(ShapeCache::kHullMargin);
   hull->recalcLocalAabb();
   return hull;
 }

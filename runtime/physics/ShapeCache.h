@@ -2,9 +2,11 @@
 // (convex hull or compound of part hulls) and world scale, and shared by
 // every collider using them. Internal to runtime/physics.
 //
-// Hulls are shrunk by their collision margin before Bullet adds the margin
-// back, so the collision surface is the mesh's own surface (only the edges are
-// rounded by the margin), not a few centimetres outside it.
+// Hulls keep the mesh's own points and get a thin collision margin (2 mm,
+// not Bullet's default 4 cm), so the collision surface is where the mesh is
+// drawn. Hulls are not shrunk to make up for the margin: neighbouring parts
+// of a ring would then leave grooves at their seams that nudge a resting ball
+// sideways.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -27,7 +29,7 @@ struct MeshShape {
 
 class ShapeCache {
  public:
-  static constexpr float kHullMargin = 0.01f;
+  static constexpr float kHullMargin = 0.002f;
 
   // The shape of `mesh` at this scale, or nullptr for a mesh without points.
   // Shapes are kept while their mesh lives, so switching a collider between

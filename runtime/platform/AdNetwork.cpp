@@ -537,6 +537,13 @@ void AdNetwork::updateVideoCard(double elapsed) {
   }
 }
 
+void AdNetwork::processInput() {
+  Input& in = world_.input();
+  if (card_.kind == CardKind::None || !in.backReleased) return;
+  in.backReleased = false;
+  onClosePressed();
+}
+
 void AdNetwork::afterUpdate() {
   if (card_.kind == CardKind::None) return;
   if (!card_.root) {

@@ -12,7 +12,8 @@
 // - an interstitial is a full-screen card with a Close button;
 // - a video (either SDK) is a full-screen card with a countdown of
 //   videoSeconds(), a Skip button, and after the countdown a Close button.
-// While a full-screen card is up, its backdrop catches every tap.
+// While a full-screen card is up, its backdrop catches every tap and the back
+// key is the card's.
 //
 // The mode picks what the networks do (the command line's --ads, or a test):
 //   Interactive  a person decides: Skip gives Skipped; waiting for the end
@@ -166,6 +167,9 @@ class AdNetwork : public WorldSystem {
   bool pressSkip();
   bool pressClose();
 
+  // While a card is up the back key is the card's: it closes an interstitial
+  // or a video that has played to its end, and never reaches the game.
+  void processInput() override;
   void afterUpdate() override;
 
  private:

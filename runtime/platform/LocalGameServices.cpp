@@ -139,7 +139,7 @@ LocalGameServices::LocalGameServices(World& world, std::string databasePath)
   OpenResult result = openFile(&problem);
   if (result == OpenResult::Damaged) {
     closeDatabase();
-    moveAside();
+    moveAside(problem);
     result = openFile(&problem);
   }
   if (result != OpenResult::Ready) {
@@ -179,7 +179,10 @@ LocalGameServices::OpenResult LocalGameServices::openFile(std::string* problem) 
   }
   auto version = pragmaInt(db_, "PRAGMA user_version", &rc);
   auto tables = pragmaInt(db_, "SELECT count(*) FROM sqlite_schema", &rc);
-  if (isDamagedCode(rc)) return OpenResult::Damaged;
+  if (isDamagedCode(rc)) {
+    *problem = "'" + path_ + "' is damaged";
+    return OpenResult::Damaged;
+  }
   bool fresh = appId.value_or(0) == 0 && tables.value_or(0) == 0;
   if (!fresh && appId.value_or(0) != kApplicationId) {
     *problem = "'" + path_ + "' is not a game services database";
@@ -258,7 +261,7 @@ void LocalGameServices::closeDatabase() {
   db_ = nullptr;
 }
 
-void LocalGameServices::moveAside() {
+void LocalGameServices::moveAside(const std::string& why) {
   std::string target = path_ + ".damaged-" + timestampForName();
   std::error_code ec;
   for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
@@ -268,8 +271,8 @@ void LocalGameServices::moveAside() {
     if (!fs::exists(fs::symlink_status(from, ec))) continue;
     fs::rename(from, target + suffix, ec);
   }
-  world_.log().warning("game services: '" + path_ + "' was damaged or not ours; moved to '" +
-                       target + "' and started afresh");
+  world_.log().warning("game services: " + why + "; moved it to '" + target +
+                       "' and started afresh");
 }
 
 void LocalGameServices::noteWriteFailure(const char* what) {

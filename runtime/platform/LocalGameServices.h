@@ -118,7 +118,7 @@ class LocalGameServices {
   bool prepareAll(std::string* problem);
   void openInMemory();
   void closeDatabase();
-  void moveAside();
+  void moveAside(const std::string& why);
   void noteWriteFailure(const char* what);
   void showScreen(std::string title, std::vector<std::string> lines, std::string emptyLine);
 

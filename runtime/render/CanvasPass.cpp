@@ -22,6 +22,32 @@ uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 constexpr float kKindImage = 0;
 constexpr float kKindGlyph = 1;
 
+// Overlap with some area; rectangles that only touch do not overlap (the
+// pieces of one rounded rectangle share their edges).
+bool overlaps(const Rect& a, const Rect& b) {
+  constexpr float e = 0.01f;
+  return a.x + e < b.x + b.width && b.x + e < a.x + a.width && a.y + e < b.y + b.height &&
+         b.y + e < a.y + a.height;
+}
+
+void growBounds(Rect& r, bool& empty, float x, float y) {
+  if (empty) {
+    r = {x, y, 0, 0};
+    empty = false;
+    return;
+  }
+  float x1 = std::max(r.x + r.width, x), y1 = std::max(r.y + r.height, y);
+  r.x = std::min(r.x, x);
+  r.y = std::min(r.y, y);
+  r.width = x1 - r.x;
+  r.height = y1 - r.y;
+}
+
+void addQuad(std::vector<Vec2>& out, float x0, float y0, float x1, float y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  out.insert(out.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+}
+
 }  // namespace
 
 CanvasPass::~CanvasPass() {
@@ -31,11 +57,14 @@ CanvasPass::~CanvasPass() {
 }
 
 bool CanvasPass::init(std::string* error) {
-  if (!program_.build("interface", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-  canvasSizeUniform_ = program_.uniform("u_canvasSize");
-  program_.use();
-  glUniform1i(program_.uniform("u_sprite"), 0);
-  glUniform1i(program_.uniform("u_atlas"), 1);
+  if (!richProgram_.build("interface", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+  if (!solidProgram_.build("interface (solid)", shaders::kUiVertex, shaders::kUiSolidFragment, error))
+    return false;
+  richCanvasSize_ = richProgram_.uniform("u_canvasSize");
+  solidCanvasSize_ = solidProgram_.uniform("u_canvasSize");
+  richProgram_.use();
+  glUniform1i(richProgram_.uniform("u_sprite"), 0);
+  glUniform1i(richProgram_.uniform("u_atlas"), 1);
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &buffer_);
@@ -64,77 +93,127 @@ bool CanvasPass::init(std::string* error) {
   return true;
 }
 
-void CanvasPass::beginQuads() {
-  program_.use();
-  glUniform2f(canvasSizeUniform_, canvasSize_.x, canvasSize_.y);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);  // fills and mirrored widgets come in either winding
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : sprites_.white());
-}
+// ---------------------------------------------------------------- batches
 
-void CanvasPass::flush(CanvasPassStats& stats) {
-  if (vertices_.empty()) return;
-  if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
-    // Glyphs added while building this batch: send the changed rows.
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int top = atlas_->dirtyTop();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::kSide, atlas_->dirtyBottom() - top, GL_RED,
-                    GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
-    atlas_->markUploaded();
-    glActiveTexture(GL_TEXTURE0);
+void CanvasPass::emitTriangles(std::vector<Vertex>& out, const Piece& p, const Vec2* points,
+                               size_t count, float dropY, Rect& bounds) {
+  bool empty = true;
+  const Rect& uv = p.uvRect;
+  for (size_t i = 0; i < count; ++i) {
+    Vec2 q = points[i];
+    Vec3 at = p.m->transformPoint({q.x, q.y - dropY, 0});
+    growBounds(bounds, empty, at.x, at.y);
+    out.push_back(Vertex{at.x, at.y, (q.x - uv.x) / uv.width, (q.y - uv.y) / uv.height,
+                         {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, q.x - p.center.x, q.y - p.center.y,
+                         p.half.x, p.half.y, p.radius, kKindImage});
   }
-  // Uploading a new sprite binds it: bind this batch's texture right before drawing.
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
-  vertices_.clear();
-  ++stats.batches;
 }
 
-void CanvasPass::setClip(const UiNode& node) {
-  bool same = node.clipped == clipped_ && (!node.clipped || node.clip == clip_);
-  if (same) return;
-  clipped_ = node.clipped;
-  clip_ = node.clip;
+void CanvasPass::addSolid(const Piece& p, const Vec2* points, size_t count, float dropY,
+                          CanvasPassStats& stats) {
+  if (count == 0) return;
+  size_t start = solid_.size();
+  Rect bounds;
+  emitTriangles(solid_, p, points, count, dropY, bounds);
+  for (const Rect& r : richBounds_) {
+    if (!overlaps(r, bounds)) continue;
+    // It must cover what the rich batch drew before it: new layer.
+    std::vector<Vertex> moved(solid_.begin() + long(start), solid_.end());
+    solid_.resize(start);
+    flushLayer(stats);
+    solid_ = std::move(moved);
+    break;
+  }
+  if (p.rgba[3] < 255) solidOpaque_ = false;
 }
 
-void CanvasPass::draw(Canvas& canvas, int width, int height, const Lighting& lighting, Log& log,
-                      CanvasPassStats& stats) {
+void CanvasPass::addRich(const Piece& p, const Vec2* points, size_t count, float dropY, GLuint texture,
+                         CanvasPassStats& stats) {
+  if (count == 0) return;
+  if (texture && richTexture_ && texture != richTexture_) flushLayer(stats);
+  if (texture) richTexture_ = texture;
+  Rect bounds;
+  emitTriangles(rich_, p, points, count, dropY, bounds);
+  richBounds_.push_back(bounds);
+}
+
+void CanvasPass::flushLayer(CanvasPassStats& stats) {
+  if (!solid_.empty()) {
+    solidProgram_.use();
+    // Opaque plain colour needs no blending: it only writes.
+    if (solidOpaque_)
+      glDisable(GL_BLEND);
+    else
+      glEnable(GL_BLEND);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(solid_.size() * sizeof(Vertex)), solid_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(solid_.size()));
+    ++stats.batches;
+  }
+  if (!rich_.empty()) {
+    if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
+      // Glyphs added since the last upload: send the changed rows.
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      int top = atlas_->dirtyTop();
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::kSide, atlas_->dirtyBottom() - top, GL_RED,
+                      GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
+      atlas_->markUploaded();
+      glActiveTexture(GL_TEXTURE0);
+    }
+    richProgram_.use();
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, richTexture_ ? richTexture_ : sprites_.white());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rich_.size() * sizeof(Vertex)), rich_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(rich_.size()));
+    ++stats.batches;
+  }
+  solid_.clear();
+  rich_.clear();
+  richBounds_.clear();
+  solidOpaque_ = true;
+  richTexture_ = 0;
+}
+
+void CanvasPass::applyClip() {
+  if (!clipped_) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  float x0 = std::floor(clip_.x * scale_), y0 = std::floor(clip_.y * scale_);
+  float x1 = std::ceil((clip_.x + clip_.width) * scale_), y1 = std::ceil((clip_.y + clip_.height) * scale_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)), GLsizei(std::max(0.0f, y1 - y0)));
+}
+
+// ---------------------------------------------------------------- the walk
+
+void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, CanvasPassStats& stats) {
   collectUiNodes(canvas, nodes_);
   if (nodes_.empty()) return;
   canvasSize_ = canvas.size();
   scale_ = canvas.scaleFactor();
-  width_ = width;
-  height_ = height;
   lighting_ = &lighting;
   depthCleared_ = false;
   ortho_ = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
-  texture_ = sprites_.white();
   clipped_ = false;
-  glDisable(GL_SCISSOR_TEST);
-  vertices_.clear();
-  beginQuads();
 
-  auto applyClip = [&] {
-    if (!clipped_) {
-      glDisable(GL_SCISSOR_TEST);
-      return;
+  auto beginQuads = [&] {
+    for (auto [program, slot] : {std::pair{&richProgram_, richCanvasSize_}, std::pair{&solidProgram_, solidCanvasSize_}}) {
+      program->use();
+      glUniform2f(slot, canvasSize_.x, canvasSize_.y);
     }
-    float x0 = std::floor(clip_.x * scale_), y0 = std::floor(clip_.y * scale_);
-    float x1 = std::ceil((clip_.x + clip_.width) * scale_), y1 = std::ceil((clip_.y + clip_.height) * scale_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)), GLsizei(std::max(0.0f, y1 - y0)));
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // fills and mirrored widgets come in either winding
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glActiveTexture(GL_TEXTURE0);
   };
+  glDisable(GL_SCISSOR_TEST);
+  beginQuads();
 
   for (const UiNode& node : nodes_) {
     for (const auto& c : node.object->components()) {
@@ -145,28 +224,25 @@ void CanvasPass::draw(Canvas& canvas, int width, int height, const Lighting& lig
       auto* mesh = image || text ? nullptr : dynamic_cast<const MeshRenderer*>(comp);
       if (!image && !text && !mesh) continue;
       if (node.clipped != clipped_ || (node.clipped && !(node.clip == clip_))) {
-        flush(stats);
-        setClip(node);
+        flushLayer(stats);
+        clipped_ = node.clipped;
+        clip_ = node.clip;
         applyClip();
       }
       if (image && node.rect) {
-        GLuint t = sprites_.get(image->sprite());
-        if (t != texture_) {
-          flush(stats);
-          texture_ = t;
-        }
         addImage(node, *image, stats);
       } else if (text && node.rect) {
         addText(node, *text, log, stats);
       } else if (mesh) {
-        flush(stats);
+        flushLayer(stats);
         drawMesh(node, *mesh, stats);
         beginQuads();
       }
     }
   }
-  flush(stats);
+  flushLayer(stats);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
   glBindVertexArray(0);
 }
 
@@ -190,25 +266,50 @@ void CanvasPass::addImage(const UiNode& node, const Image& image, CanvasPassStat
   if (fill_.empty()) return;
   ++stats.images;
 
-  Vec2 center = r.center();
-  float hw = r.width * 0.5f, hh = r.height * 0.5f;
-  float radius = std::min(image.cornerRadius(), std::min(hw, hh));
-  const Mat4& m = node.drawMatrix;
-  auto emit = [&](Color c, float dropY) {
-    uint8_t k[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-    for (Vec2 p : fill_) {
-      Vec3 at = m.transformPoint({p.x, p.y - dropY, 0});
-      Vertex v{at.x, at.y, (p.x - r.x) / r.width, (p.y - r.y) / r.height, {k[0], k[1], k[2], k[3]},
-               p.x - center.x, p.y - center.y, hw, hh, radius, kKindImage};
-      vertices_.push_back(v);
-    }
-  };
+  GLuint texture = image.sprite() ? sprites_.get(image.sprite()) : 0;
   if (edge) {
+    // The darker edge: the same shape, lower, behind the face.
     Color e = image.bottomEdgeColor();
     e.a = clamp01(e.a * node.alpha * image.tint().a * image.color().a);
-    if (e.a > 0) emit(e, image.bottomEdge());
+    if (e.a > 0) addImageShape(node, image, r, image.bottomEdge(), e, 0, stats);
   }
-  if (color.a > 0) emit(color, 0);
+  if (color.a > 0) addImageShape(node, image, r, 0, color, texture, stats);
+}
+
+void CanvasPass::addImageShape(const UiNode& node, const Image& image, const Rect& r, float dropY,
+                               Color color, GLuint texture, CanvasPassStats& stats) {
+  Piece p;
+  p.m = &node.drawMatrix;
+  p.uvRect = r;
+  p.center = r.center();
+  p.half = {r.width * 0.5f, r.height * 0.5f};
+  p.radius = std::min(image.cornerRadius(), std::min(p.half.x, p.half.y));
+  p.rgba[0] = toByte(color.r);
+  p.rgba[1] = toByte(color.g);
+  p.rgba[2] = toByte(color.b);
+  p.rgba[3] = toByte(color.a);
+  if (p.radius < 0.5f) p.radius = 0;
+
+  if (texture) {
+    addRich(p, fill_.data(), fill_.size(), dropY, texture, stats);
+  } else if (p.radius == 0) {
+    addSolid(p, fill_.data(), fill_.size(), dropY, stats);
+  } else if (image.type() == Image::Type::Simple || image.fillAmount() >= 1) {
+    // Nine pieces: only the four corners need the rounded-corner shader.
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height, k = p.radius;
+    std::vector<Vec2> middle, corners;
+    addQuad(middle, x0, y0 + k, x1, y1 - k);
+    addQuad(middle, x0 + k, y0, x1 - k, y0 + k);
+    addQuad(middle, x0 + k, y1 - k, x1 - k, y1);
+    addQuad(corners, x0, y0, x0 + k, y0 + k);
+    addQuad(corners, x1 - k, y0, x1, y0 + k);
+    addQuad(corners, x0, y1 - k, x0 + k, y1);
+    addQuad(corners, x1 - k, y1 - k, x1, y1);
+    addSolid(p, middle.data(), middle.size(), dropY, stats);
+    addRich(p, corners.data(), corners.size(), dropY, sprites_.white(), stats);
+  } else {
+    addRich(p, fill_.data(), fill_.size(), dropY, sprites_.white(), stats);
+  }
 }
 
 void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasPassStats& stats) {
@@ -232,6 +333,8 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   if (layout.glyphs.empty()) return;
   const float size = layout.fontSize;
   const Mat4& m = node.drawMatrix;
+  Rect bounds;
+  bool empty = true;
 
   auto emit = [&](Color c, Vec2 offset, float softness) {
     uint8_t k[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
@@ -242,13 +345,14 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
       float y0 = g.baseline + a.bottom * size + offset.y, y1 = g.baseline + a.top * size + offset.y;
       Vec3 p00 = m.transformPoint({x0, y0, 0}), p10 = m.transformPoint({x1, y0, 0});
       Vec3 p11 = m.transformPoint({x1, y1, 0}), p01 = m.transformPoint({x0, y1, 0});
-      auto vtx = [&](Vec3 p, float u, float v) {
-        return Vertex{p.x, p.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness, kKindGlyph};
+      for (Vec3 q : {p00, p10, p11, p01}) growBounds(bounds, empty, q.x, q.y);
+      auto vtx = [&](Vec3 q, float u, float v) {
+        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness, kKindGlyph};
       };
       // Atlas rows run top to bottom: v0 is the glyph's top.
       Vertex bl = vtx(p00, a.u0, a.v1), br = vtx(p10, a.u1, a.v1);
       Vertex tr = vtx(p11, a.u1, a.v0), tl = vtx(p01, a.u0, a.v0);
-      vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
+      rich_.insert(rich_.end(), {bl, br, tr, bl, tr, tl});
       ++stats.glyphs;
     }
   };
@@ -261,6 +365,7 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
     emit(sc, shadow.offset, soft);
   }
   emit(color, {0, 0}, 0);
+  if (!empty) richBounds_.push_back(bounds);
   if (atlas_->full() && !warnedAtlasFull_) {
     log.warning("render: the glyph atlas is full; further new glyphs are not drawn");
     warnedAtlasFull_ = true;
@@ -281,8 +386,7 @@ void CanvasPass::drawMesh(const UiNode& node, const MeshRenderer& r, CanvasPassS
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  bool blended = r.material->isTransparent();
-  if (blended) {
+  if (r.material->isTransparent()) {
     glEnable(GL_BLEND);
     if (r.material->blend == BlendMode::Additive)
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);

@@ -69,13 +69,16 @@ void GlRenderer::render(World& world, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // With a camera the background covers every pixel, so only depth is cleared
+  // (a full-screen clear costs as much as a draw on a software rasteriser).
+  Camera* camera = Camera::main(world);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  drawScene(world, width, height);
+  if (camera) drawScene(world, *camera, width, height);
 
   for (Canvas* canvas : Canvas::inDrawOrder(world)) {
-    canvasPass_->draw(*canvas, width, height, lighting_, world.log(), stats_.ui);
+    canvasPass_->draw(*canvas, lighting_, world.log(), stats_.ui);
     ++stats_.canvases;
   }
   glDisable(GL_BLEND);
@@ -90,16 +93,13 @@ void GlRenderer::render(World& world, int width, int height) {
   }
 }
 
-void GlRenderer::drawScene(World& world, int width, int height) {
-  Camera* camera = Camera::main(world);
-  if (!camera) return;
-
+void GlRenderer::drawScene(World& world, const Camera& camera, int width, int height) {
   // The background: one opaque triangle over the target, no depth.
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   background_.use();
-  const Color& top = camera->backgroundTop;
-  const Color& bottom = camera->backgroundBottom;
+  const Color& top = camera.backgroundTop;
+  const Color& bottom = camera.backgroundBottom;
   glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
   glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
   glBindVertexArray(emptyVao_);
@@ -107,10 +107,10 @@ void GlRenderer::drawScene(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
 
   const float aspect = float(width) / float(height);
-  const Mat4 view = camera->viewMatrix();
-  const Mat4 viewProjection = camera->projectionMatrix(aspect) * view;
-  const Vec3 eye = camera->transform().position();
-  const Quat turn = camera->transform().rotation();
+  const Mat4 view = camera.viewMatrix();
+  const Mat4 viewProjection = camera.projectionMatrix(aspect) * view;
+  const Vec3 eye = camera.transform().position();
+  const Quat turn = camera.transform().rotation();
 
   opaque_.clear();
   transparent_.clear();
@@ -122,10 +122,9 @@ void GlRenderer::drawScene(World& world, int width, int height) {
     Draw d{r, e, model, view.transformPoint({model.m[12], model.m[13], model.m[14]}).z};
     (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
   }
-  // Opaque: grouped by material so shared materials set their uniforms once.
-  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
-    return a.renderer->material.get() < b.renderer->material.get();
-  });
+  // Opaque: near to far, so hidden pixels fail the depth test before shading.
+  std::stable_sort(opaque_.begin(), opaque_.end(),
+                   [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
   // Transparent: far to near.
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });

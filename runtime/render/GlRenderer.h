@@ -25,8 +25,9 @@
 
 namespace rt {
 
-class World;
+class Camera;
 class MeshRenderer;
+class World;
 
 struct RenderStats {
   int sceneMeshes = 0;      // meshes drawn in the 3D scene
@@ -56,7 +57,7 @@ class GlRenderer {
 
  private:
   GlRenderer() = default;
-  void drawScene(World& world, int width, int height);
+  void drawScene(World& world, const Camera& camera, int width, int height);
 
   Lighting lighting_;
   std::unique_ptr<Font> font_;

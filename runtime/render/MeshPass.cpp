@@ -33,53 +33,72 @@ void normalMatrix(const Mat4& m, float out[9], bool& mirrors) {
     for (int row = 0; row < 3; ++row) out[col * 3 + row] = s * c[row][col];
 }
 
-bool MeshPass::init(std::string* error) {
-  if (!program_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-  model_ = program_.uniform("u_model");
-  viewProjection_ = program_.uniform("u_viewProjection");
-  normalMatrix_ = program_.uniform("u_normalMatrix");
-  eye_ = program_.uniform("u_eye");
-  color_ = program_.uniform("u_color");
-  secondColor_ = program_.uniform("u_secondColor");
-  emission_ = program_.uniform("u_emission");
-  rim_ = program_.uniform("u_rim");
-  surface_ = program_.uniform("u_surface");
-  pattern_ = program_.uniform("u_pattern");
-  lightDirection_ = program_.uniform("u_lightDirection");
-  lightColor_ = program_.uniform("u_lightColor");
-  skyAmbient_ = program_.uniform("u_skyAmbient");
-  groundAmbient_ = program_.uniform("u_groundAmbient");
+bool MeshPass::Slots::build(const char* name, const std::string& vs, const std::string& fs,
+                            std::string* error) {
+  if (!program.build(name, vs.c_str(), fs.c_str(), error)) return false;
+  model = program.uniform("u_model");
+  viewProjection = program.uniform("u_viewProjection");
+  normalMatrix = program.uniform("u_normalMatrix");
+  eye = program.uniform("u_eye");
+  color = program.uniform("u_color");
+  secondColor = program.uniform("u_secondColor");
+  emission = program.uniform("u_emission");
+  rim = program.uniform("u_rim");
+  surface = program.uniform("u_surface");
+  pattern = program.uniform("u_pattern");
+  lightDirection = program.uniform("u_lightDirection");
+  lightColor = program.uniform("u_lightColor");
+  skyAmbient = program.uniform("u_skyAmbient");
+  groundAmbient = program.uniform("u_groundAmbient");
   return true;
 }
 
+bool MeshPass::init(std::string* error) {
+  using namespace shaders;
+  std::string header = kMeshVertexHeader;
+  return vertexLit_.build("mesh (per vertex)", header + kMeshLighting + kMeshVertexLitMain,
+                          kMeshVertexLitFragment, error) &&
+         pixelLit_.build("mesh (per pixel)", header + kMeshPixelLitVertexMain,
+                         std::string(kMeshPixelLitFragmentHeader) + kMeshLighting + kMeshPixelLitFragmentMain,
+                         error);
+}
+
 void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
-  program_.use();
-  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, viewProjection.m);
-  glUniform4f(eye_, eye.x, eye.y, eye.z, eye.w);
   Vec3 d = l.towardsLight.normalized();
-  glUniform3f(lightDirection_, d.x, d.y, d.z);
-  glUniform3f(lightColor_, l.light.r, l.light.g, l.light.b);
-  glUniform3f(skyAmbient_, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-  glUniform3f(groundAmbient_, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
-  lastMaterial_ = nullptr;
+  for (Slots* s : {&vertexLit_, &pixelLit_}) {
+    s->program.use();
+    glUniformMatrix4fv(s->viewProjection, 1, GL_FALSE, viewProjection.m);
+    glUniform4f(s->eye, eye.x, eye.y, eye.z, eye.w);
+    glUniform3f(s->lightDirection, d.x, d.y, d.z);
+    glUniform3f(s->lightColor, l.light.r, l.light.g, l.light.b);
+    glUniform3f(s->skyAmbient, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+    glUniform3f(s->groundAmbient, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
+    s->lastMaterial = nullptr;
+  }
+  current_ = &pixelLit_;
 }
 
 void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& m) {
+  Slots* s = litPerPixel(m) ? &pixelLit_ : &vertexLit_;
+  if (s != current_) {
+    s->program.use();
+    current_ = s;
+  }
   float nm[9];
   bool mirrors = false;
   normalMatrix(model, nm, mirrors);
-  glUniformMatrix4fv(model_, 1, GL_FALSE, model.m);
-  glUniformMatrix3fv(normalMatrix_, 1, GL_FALSE, nm);
-  if (&m != lastMaterial_) {
+  glUniformMatrix4fv(s->model, 1, GL_FALSE, model.m);
+  glUniformMatrix3fv(s->normalMatrix, 1, GL_FALSE, nm);
+  if (&m != s->lastMaterial) {
     // Materials are shared by many renderers: set them only when they change.
-    glUniform4f(color_, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(secondColor_, m.secondColor.r, m.secondColor.g, m.secondColor.b, m.secondColor.a);
-    glUniform4f(emission_, m.emission.r, m.emission.g, m.emission.b, m.emission.a);
-    glUniform4f(rim_, m.rim.r, m.rim.g, m.rim.b, m.rim.a);
-    glUniform4f(surface_, clamp01(m.glossiness), clamp01(m.metallic), m.unlit ? 1.0f : 0.0f,
+    glUniform4f(s->color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(s->secondColor, m.secondColor.r, m.secondColor.g, m.secondColor.b, m.secondColor.a);
+    glUniform4f(s->emission, m.emission.r, m.emission.g, m.emission.b, m.emission.a);
+    glUniform4f(s->rim, m.rim.r, m.rim.g, m.rim.b, m.rim.a);
+    glUniform4f(s->surface, clamp01(m.glossiness), clamp01(m.metallic), m.unlit ? 1.0f : 0.0f,
                 m.patternScale > 0.05f ? m.patternScale : 0.05f);
-    glUniform1i(pattern_, int(m.pattern));
-    lastMaterial_ = &m;
+    glUniform1i(s->pattern, int(m.pattern));
+    s->lastMaterial = &m;
   }
   if (m.doubleSided) {
     glDisable(GL_CULL_FACE);
@@ -94,7 +113,9 @@ void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Ma
 
 void MeshPass::end() {
   glBindVertexArray(0);
-  lastMaterial_ = nullptr;
+  vertexLit_.lastMaterial = nullptr;
+  pixelLit_.lastMaterial = nullptr;
+  current_ = nullptr;
 }
 
 }  // namespace rt

@@ -1,6 +1,12 @@
 // MeshPass: draws lit meshes with a material, for the 3D scene (perspective,
 // from the main camera) and for models under a canvas (orthographic, in
 // canvas units). Needs a current OpenGL ES 3.0 context.
+//
+// Two programs share one lighting function: matte pieces are lit per vertex
+// (flat faces come out the same, and a pixel costs almost nothing, which
+// matters on a software rasteriser at phone resolution); glossy materials
+// (glossiness >= kPerPixelGloss) and patterned ones are lit per pixel for a
+// clean highlight and crisp pattern edges.
 #pragma once
 
 #include <string>
@@ -15,6 +21,11 @@ namespace rt {
 
 class MeshPass {
  public:
+  static constexpr float kPerPixelGloss = 0.5f;
+  static bool litPerPixel(const Material& m) {
+    return m.glossiness >= kPerPixelGloss || m.pattern != SurfacePattern::None;
+  }
+
   bool init(std::string* error);
   // Starts a run of draws. `eye` is the eye position (w = 1) or, for an
   // orthographic view, the direction towards the viewer (w = 0).
@@ -23,11 +34,16 @@ class MeshPass {
   void end();
 
  private:
-  GlProgram program_;
-  GLint model_ = -1, viewProjection_ = -1, normalMatrix_ = -1, eye_ = -1;
-  GLint color_ = -1, secondColor_ = -1, emission_ = -1, rim_ = -1, surface_ = -1, pattern_ = -1;
-  GLint lightDirection_ = -1, lightColor_ = -1, skyAmbient_ = -1, groundAmbient_ = -1;
-  const Material* lastMaterial_ = nullptr;
+  struct Slots {
+    GlProgram program;
+    GLint model = -1, viewProjection = -1, normalMatrix = -1, eye = -1;
+    GLint color = -1, secondColor = -1, emission = -1, rim = -1, surface = -1, pattern = -1;
+    GLint lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1;
+    const Material* lastMaterial = nullptr;
+    bool build(const char* name, const std::string& vs, const std::string& fs, std::string* error);
+  };
+  Slots vertexLit_, pixelLit_;
+  Slots* current_ = nullptr;
 };
 
 // The matrix that carries normals through `model`: the cofactors of its 3 x 3

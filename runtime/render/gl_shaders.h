@@ -5,7 +5,45 @@
 namespace rt::shaders {
 
 // ---- lit meshes (scene and interface) ----
-inline constexpr const char* kMeshVertex = R"(#version 300 es
+// One lighting function, compiled twice: per vertex (matte and flat pieces:
+// almost free per pixel) and per pixel (glossy highlights and patterns).
+inline constexpr const char* kMeshLighting = R"(
+uniform vec4 u_color;
+uniform vec4 u_secondColor;
+uniform vec4 u_emission;
+uniform vec4 u_rim;
+uniform vec4 u_surface;  // glossiness, metallic, unlit, pattern scale
+uniform int u_pattern;   // 0 none, 1 stripes, 2 halves, 3 dots, 4 rings
+uniform vec3 u_lightDirection;  // towards the light
+uniform vec3 u_lightColor;
+uniform vec3 u_skyAmbient;
+uniform vec3 u_groundAmbient;
+
+vec3 shade(vec3 base, vec3 n, vec3 v) {
+  vec3 emission = u_emission.rgb * u_emission.a;
+  if (u_surface.z > 0.5) return base + emission;
+  float gloss = u_surface.x;
+  float metal = u_surface.y;
+  float ndl = dot(n, u_lightDirection);
+  vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+  vec3 diffuse = u_lightColor * max(ndl, 0.0);
+  vec3 color = base * (ambient + diffuse * (1.0 - 0.5 * metal));
+  if (gloss > 0.0) {
+    vec3 h = normalize(u_lightDirection + v);
+    float power = mix(12.0, 110.0, gloss);
+    float s = pow(max(dot(n, h), 0.0), power) * (0.25 + 0.75 * gloss) * step(0.0, ndl);
+    color += s * mix(vec3(1.0), base * 1.6, metal) * u_lightColor;
+  }
+  if (u_rim.a > 0.0) {
+    float f = 1.0 - max(dot(n, v), 0.0);
+    color += u_rim.rgb * (u_rim.a * f * f * f * f);
+  }
+  return color + emission;
+}
+)";
+
+inline constexpr const char* kMeshVertexHeader = R"(#version 300 es
+precision highp float;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
@@ -13,6 +51,27 @@ uniform mat4 u_viewProjection;
 uniform mat3 u_normalMatrix;
 // xyz: the eye position (w = 1) or the direction towards the viewer (w = 0).
 uniform vec4 u_eye;
+)";
+
+inline constexpr const char* kMeshVertexLitMain = R"(
+out vec4 v_color;
+void main() {
+  vec4 world = u_model * vec4(a_position, 1.0);
+  vec3 n = normalize(u_normalMatrix * a_normal);
+  vec3 v = normalize(u_eye.xyz - world.xyz * u_eye.w);
+  v_color = vec4(shade(u_color.rgb, n, v), u_color.a);
+  gl_Position = u_viewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshVertexLitFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+inline constexpr const char* kMeshPixelLitVertexMain = R"(
 out vec3 v_normal;
 out vec3 v_toEye;
 out vec3 v_objectPosition;
@@ -25,18 +84,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+inline constexpr const char* kMeshPixelLitFragmentHeader = R"(#version 300 es
 precision highp float;
-uniform vec4 u_color;
-uniform vec4 u_secondColor;
-uniform vec4 u_emission;
-uniform vec4 u_rim;
-uniform vec4 u_surface;  // glossiness, metallic, unlit, pattern scale
-uniform int u_pattern;   // 0 none, 1 stripes, 2 halves, 3 dots, 4 rings
-uniform vec3 u_lightDirection;  // towards the light
-uniform vec3 u_lightColor;
-uniform vec3 u_skyAmbient;
-uniform vec3 u_groundAmbient;
+)";
+
+inline constexpr const char* kMeshPixelLitFragmentMain = R"(
 in vec3 v_normal;
 in vec3 v_toEye;
 in vec3 v_objectPosition;
@@ -69,31 +121,9 @@ void main() {
     vec3 d = normalize(v_objectPosition + vec3(1e-6));
     base = mix(base, u_secondColor.rgb, patternMask(d, u_surface.w));
   }
-  vec3 emission = u_emission.rgb * u_emission.a;
-  if (u_surface.z > 0.5) {
-    o_color = vec4(base + emission, u_color.a);
-    return;
-  }
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(v_toEye);
-  float gloss = u_surface.x;
-  float metal = u_surface.y;
-  float ndl = dot(n, u_lightDirection);
-  vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-  vec3 diffuse = u_lightColor * max(ndl, 0.0);
-  vec3 color = base * (ambient + diffuse * (1.0 - 0.5 * metal));
-  if (gloss > 0.0) {
-    vec3 h = normalize(u_lightDirection + v);
-    float power = mix(12.0, 110.0, gloss);
-    float s = pow(max(dot(n, h), 0.0), power) * (0.25 + 0.75 * gloss) * step(0.0, ndl);
-    color += s * mix(vec3(1.0), base * 1.6, metal) * u_lightColor;
-  }
-  if (u_rim.a > 0.0) {
-    float f = 1.0 - max(dot(n, v), 0.0);
-    color += u_rim.rgb * (u_rim.a * f * f * f * f);
-  }
-  o_color = vec4(color + emission, u_color.a);
+  o_color = vec4(shade(base, n, normalize(v_toEye)), u_color.a);
 }
 )";
 
@@ -164,6 +194,14 @@ void main() {
   v_shape = a_shape;
   gl_Position = vec4(a_position / u_canvasSize * 2.0 - 1.0, 0.0, 1.0);
 }
+)";
+
+// Plain colour: the large areas (panels, dim layers, bars) take this path.
+inline constexpr const char* kUiSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
 )";
 
 inline constexpr const char* kUiFragment = R"(#version 300 es

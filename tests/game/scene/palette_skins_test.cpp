@@ -86,8 +86,9 @@ TEST(Skins, ThirtySixInNumberOrderWithTheirOwnLookAndTrail) {
     EXPECT_LE(s.breakPieces, 10);
     EXPECT_TRUE(looks.insert({key(s.base), int(s.pattern), int(s.finish)}).second);
     EXPECT_TRUE(trails.insert(key(s.trail)).second) << "trail colour shared";
-    if (s.pattern != rt::SurfacePattern::None)
+    if (s.pattern != rt::SurfacePattern::None) {
       EXPECT_GT(colourDistance(s.base, s.second), 0.3f) << "pattern would not show";
+    }
   }
 }
 

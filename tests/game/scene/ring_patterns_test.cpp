@@ -59,7 +59,7 @@ TEST_P(ClosedRuns, SplitsTheWallsIntoRunsAndMeasuresTheGaps) {
   ASSERT_EQ(runs.size(), c.runs.size());
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].first, c.runs[i].first) << "run " << i;
-    EXPECT_EQ(runs[i].count, c.runs[i].count) << "run " << i;
+    EXPECT_EQ(runs[i].count, c.runs[i].second) << "run " << i;
   }
   EXPECT_EQ(widestGap(m), c.widest);
   EXPECT_EQ(narrowestGap(m), c.narrowest);

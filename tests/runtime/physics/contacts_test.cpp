@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
-#include "runtime/physics/BoxCollider.h"
 
 namespace rt::test {
 namespace {
@@ -64,6 +63,8 @@ class Jumper : public Behaviour {
     c.setCenter({0, -0.1f, 0});
     c.setRadius(0.4f);
   }
+
+ private:
   template <class T>
   T* getComponent() const {
     return object().getComponent<T>();
@@ -179,6 +180,7 @@ TEST_F(WallRun, WallIgnoredOnImpactLetsTheBallOnThroughForGood) {
   EXPECT_EQ(log.size(), 2u);
 
   // Once no longer ignored the wall stops it again.
+  ball->getComponent<ContactLog>()->onCollision = nullptr;
   physics.ignoreCollision(*ball->getComponent<Collider>(), *wall->getComponent<Collider>(), false);
   ball->getComponent<RigidBody>()->setVelocity({0, 0, 20});
   frames(60);
@@ -210,8 +212,7 @@ TEST_F(ContactTest, DisabledOrInactiveRingLetsTheBallFallThroughAndBackAgain) {
     c.setOn(ring, false);
     for (int i = 0; i < 120; ++i) w.frame();
     EXPECT_NEAR(ball.transform().position().y, -3 + kThickness / 2 + 0.3f, 0.01f);
-    // Switched back on above the ball: the ball now lands on it from below? No:
-    // put the ball above it again and it holds.
+    // Back on, it holds a ball dropped on it again.
     c.setOn(ring, true);
     ball.transform().setPosition({0, 1, -1.2f});
     for (int i = 0; i < 120; ++i) w.frame();

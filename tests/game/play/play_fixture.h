@@ -1,0 +1,65 @@
+// The real play scene, headless, on a temporary profile: frames at 60 Hz,
+// real physics, scripted taps.
+#pragma once
+
+#include <string>
+
+#include "game/autoplay/taps.h"
+#include "game/ball/BallController.h"
+#include "game/ball/cameraFollow.h"
+#include "game/core/pref_keys.h"
+#include "game/flow/UIManager.h"
+#include "game/level/Rotator.h"
+#include "game/scene/play_scene.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/RigidBody.h"
+#include "runtime/ui/EventSystem.h"
+#include "tests/game/support/game_world.h"
+
+namespace game::test {
+
+struct PlayWorld : GameWorld {
+  explicit PlayWorld(int level = 1, uint64_t seed = 1) {
+    if (level != 0) prefs().setInt(keys::kLevel, level);
+    world->random().setSeed(seed);
+    world->system<rt::EventSystem>();
+    world->registerScene(1, "play", [](rt::World& w) { buildPlayScene(w); });
+    world->loadSceneNow(1);
+  }
+  UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
+  cameraFollow& camera() { return *world->findObjectOfType<cameraFollow>(); }
+  BallController* ball() { return world->findObjectOfType<BallController>(); }
+  // Starts play with the stored ball, as the home screen's tap does.
+  BallController& startPlay() {
+    frames(1);
+    camera().startGameFromHere();
+    frames(40);  // the home screen's exit and the ball's first bounces
+    return *ball();
+  }
+  // Rings of the tower, bottom first.
+  std::vector<rt::SceneObject*> rings() {
+    std::vector<rt::SceneObject*> out;
+    if (rt::SceneObject* level = world->find("Level"))
+      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
+    return out;
+  }
+  // Removes every wall of every ring, so that any jump passes.
+  void openEveryRing() {
+    for (rt::SceneObject* ring : rings())
+      for (size_t i = 0; i < ring->childCount(); ++i)
+        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    frames(1);
+  }
+  void jump() { tapEmpty(*world); }
+  // Runs frames until `done` holds or `limit` frames passed; true if it held.
+  template <class Pred>
+  bool runUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      world->frame();
+    }
+    return done();
+  }
+};
+
+}  // namespace game::test

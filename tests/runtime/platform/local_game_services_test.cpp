@@ -1,0 +1,201 @@
+// Local leaderboards and achievements: the best score per board and each
+// achievement once, kept across a reopen; answers later on the main loop;
+// damaged files moved aside; the screens list what is stored.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "runtime/platform/LocalGameServices.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Text.h"
+#include "tests/runtime/platform/services_fixture.h"
+#include "tests/runtime/platform/temp_folder.h"
+
+namespace {
+
+using rt::LocalGameServices;
+namespace fs = std::filesystem;
+
+class LocalGameServicesTest : public test::ServicesFixture {
+ protected:
+  std::unique_ptr<LocalGameServices> open() {
+    auto s = std::make_unique<LocalGameServices>(world, dbPath());
+    s->setLatency(0.2f);
+    return s;
+  }
+  std::string dbPath() const { return folder / LocalGameServices::kFileName; }
+  void signIn(LocalGameServices& s) {
+    s.signIn();
+    ASSERT_GE(secondsUntil([&] { return s.isSignedIn(); }), 0);
+  }
+
+  test::TempFolder folder;
+};
+
+TEST_F(LocalGameServicesTest, KeepsTheBestScorePerBoardAcrossAReopen) {
+  struct Report {
+    const char* board;
+    int64_t score;
+    bool newBest;
+  } reports[] = {
+      {"best_height", 12, true}, {"best_height", 7, false},  {"best_height", 30, true},
+      {"best_height", 30, false}, {"levels", -5, true},      {"levels", 3, true},
+      // Ids are data, never SQL.
+      {"x'); DROP TABLE scores; --", 1, true},
+  };
+  {
+    auto s = open();
+    EXPECT_TRUE(s->isPersistent());
+    for (auto& r : reports) EXPECT_EQ(s->reportScore(r.board, r.score), r.newBest) << r.board;
+  }
+  auto s = open();
+  EXPECT_EQ(s->bestScore("best_height"), 30);
+  EXPECT_EQ(s->bestScore("levels"), 3);
+  EXPECT_EQ(s->bestScore("x'); DROP TABLE scores; --"), 1);
+  EXPECT_EQ(s->bestScore("never"), std::nullopt);
+  EXPECT_EQ(s->boards().size(), 3u);
+  EXPECT_FALSE(s->reportScore("", 5));
+}
+
+TEST_F(LocalGameServicesTest, AnAchievementUnlocksOnceAndStaysUnlocked) {
+  {
+    auto s = open();
+    EXPECT_TRUE(s->unlockAchievement("first_jump"));
+    EXPECT_FALSE(s->unlockAchievement("first_jump"));
+    EXPECT_TRUE(s->unlockAchievement("level_10"));
+    EXPECT_EQ(world.log().count("achievement unlocked: first_jump"), 1u);
+  }
+  auto s = open();
+  EXPECT_FALSE(s->unlockAchievement("first_jump"));
+  EXPECT_TRUE(s->isUnlocked("level_10"));
+  EXPECT_FALSE(s->isUnlocked("level_20"));
+  auto list = s->achievements();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].id, "first_jump");  // in the order they were unlocked
+  EXPECT_EQ(list[1].id, "level_10");
+  EXPECT_GT(list[0].unlockedAt, 0);
+}
+
+TEST_F(LocalGameServicesTest, TheScoreLoadAnswersLaterWithTheStoredValueOrNone) {
+  auto s = open();
+  s->reportScore("best", 42);
+  std::vector<std::pair<std::string, std::optional<int64_t>>> answers;
+  auto record = [&](const std::string& b, std::optional<int64_t> v) { answers.emplace_back(b, v); };
+
+  s->loadPlayerScore("best", record);  // nobody signed in yet
+  ASSERT_GE(secondsUntil([&] { return answers.size() == 1; }), 0);
+  EXPECT_EQ(answers[0].second, std::nullopt);
+
+  signIn(*s);
+  s->loadPlayerScore("best", record);
+  s->loadPlayerScore("unknown", record);
+  EXPECT_EQ(answers.size(), 1u) << "not inside the call";
+  double took = secondsUntil([&] { return answers.size() == 3; });
+  EXPECT_GE(took, 0.2 - 1e-6);
+  EXPECT_EQ(answers[1], (std::pair<std::string, std::optional<int64_t>>{"best", 42}));
+  EXPECT_EQ(answers[2], (std::pair<std::string, std::optional<int64_t>>{"unknown", std::nullopt}));
+}
+
+TEST_F(LocalGameServicesTest, SignInTakesALatencyThenTellsEveryListenerOnce) {
+  auto s = open();
+  int first = 0, second = 0, done = 0;
+  s->addSignedInListener([&] { ++first; });
+  int id = s->addSignedInListener([&] { ++second; });
+  s->removeSignedInListener(id);
+  s->signIn([&] { ++done; });
+  s->signIn();  // merged into the sign-in under way
+  EXPECT_FALSE(s->isSignedIn());
+  advance(0.1);
+  EXPECT_FALSE(s->isSignedIn());
+  signIn(*s);
+  advance(1);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(LocalGameServicesTest, ADamagedFileIsMovedAsideAndAFreshOneStarted) {
+  {
+    std::ofstream junk(dbPath());
+    junk << "this is not a database, just some text long enough to be looked at";
+  }
+  auto s = open();
+  EXPECT_TRUE(s->isPersistent());
+  EXPECT_TRUE(world.log().contains("is damaged; moved it to"));
+  EXPECT_TRUE(s->reportScore("best", 1));
+  int asides = 0;
+  for (auto& e : fs::directory_iterator(folder.path()))
+    if (e.path().filename().string().find(".damaged-") != std::string::npos) ++asides;
+  EXPECT_EQ(asides, 1);
+}
+
+TEST_F(LocalGameServicesTest, AForeignDatabaseIsNotTouchedInPlace) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+  auto s = open();
+  EXPECT_TRUE(world.log().contains("not a game services database"));
+  EXPECT_TRUE(s->reportScore("best", 1));
+  EXPECT_EQ(s->bestScore("best"), 1);
+}
+
+TEST_F(LocalGameServicesTest, AnUnusableFolderRunsFromMemoryForTheSession) {
+  std::string blocked = folder / "file-not-folder";
+  std::ofstream(blocked) << "x";
+  LocalGameServices s(world, blocked + "/services.db");
+  EXPECT_FALSE(s.isPersistent());
+  EXPECT_TRUE(world.log().contains("not kept this session"));
+  EXPECT_TRUE(s.reportScore("best", 9));
+  EXPECT_EQ(s.bestScore("best"), 9);
+}
+
+TEST_F(LocalGameServicesTest, LivesNextToThePreferenceStore) {
+  rt::Log log;
+  log.setEchoToStderr(false);
+  std::string error;
+  auto prefs = rt::PrefStore::open(folder.path(), log, &error);
+  ASSERT_TRUE(prefs) << error;
+  prefs->setInt("coins", 5);
+  prefs->commit();
+  std::string path = (fs::path(prefs->path()).parent_path() / LocalGameServices::kFileName).string();
+  LocalGameServices s(world, path);
+  EXPECT_TRUE(s.isPersistent());
+  EXPECT_TRUE(s.reportScore("best", 3));
+  prefs->setInt("coins", 6);
+  prefs->commit();
+  EXPECT_EQ(prefs->pendingCount(), 0u) << "neither locks the other out";
+}
+
+TEST_F(LocalGameServicesTest, TheScreensListWhatIsStoredAndClose) {
+  auto s = open();
+  s->showAchievements();
+  ASSERT_TRUE(s->isScreenShown());
+  EXPECT_EQ(s->screenLines(), std::vector<std::string>{"No achievements yet"});
+  ASSERT_TRUE(s->pressClose());
+  EXPECT_FALSE(s->isScreenShown());
+
+  for (int i = 0; i < 14; ++i) s->reportScore("board" + std::to_string(10 + i), i);
+  s->showLeaderboards();
+  ASSERT_TRUE(s->isScreenShown());
+  const auto& lines = s->screenLines();
+  ASSERT_EQ(lines.size(), LocalGameServices::kMaxRows);
+  EXPECT_EQ(lines.front(), "board10   0");
+  EXPECT_EQ(lines.back(), "and 5 more");
+  auto* row = s->screenRoot()->findChild("Card")->findChild("Row0");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->getComponent<rt::Text>()->text(), "board10   0");
+  frames(1);
+  ASSERT_TRUE(s->closeButton());
+  tapOn(s->closeButton()->object());
+  EXPECT_FALSE(s->isScreenShown());
+}
+
+}  // namespace
