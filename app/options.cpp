@@ -16,7 +16,19 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--seed", o.seed, "Seed of the game's random draws, for a reproducible session");
   cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress");
   cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");
-  cli.add_flag("--demo", o.demo, "Show the demo scene");
+  cli.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
+  cli.add_flag("--autoplay", o.autoplay, "Let the bot play (through the real controls)");
+  cli.add_option("--levels", o.levels, "With --autoplay: levels to play")
+      ->check(CLI::Range(1, 100000));
+  cli.add_flag("--shop", o.shop, "With --autoplay: buy a random ball whenever the coins allow");
+  cli.add_flag("--rewards", o.rewards,
+               "With --autoplay: collect the daily gift and spin the wheel when ready");
+  cli.add_option("--ads", o.ads, "Rewarded videos: interactive, finish, skip, fail or none")
+      ->check(CLI::IsMember({"interactive", "finish", "skip", "fail", "none"}));
+  cli.add_option("--ad-seconds", o.adSeconds, "Length of a simulated video in seconds")
+      ->check(CLI::Range(0.0f, 600.0f));
+  cli.add_flag("--offline", o.offline, "Behave as if the machine had no internet");
+  cli.add_option("--settings", o.settings, "Settings file (default: settings.ini in the profile)");
   cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                "Exit once the first frame is on screen (start-up measurement)")
       ->group("");

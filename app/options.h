@@ -20,6 +20,16 @@ struct AppOptions {
   bool dumpPrefs = false;
   bool demo = false;
   bool exitAfterFirstFrame = false;  // start-up measurement (not in --help)
+
+  // ---- the game ----
+  bool autoplay = false;          // the bot plays through the real controls
+  int levels = 1;                 // with --autoplay: levels to clear
+  bool shop = false;              // with --autoplay: buy a random ball when it can
+  bool rewards = false;           // with --autoplay: collect the gift, spin the wheel
+  std::string ads = "interactive";  // outcome of rewarded videos
+  float adSeconds = 5.0f;         // length of a simulated video, seconds
+  bool offline = false;           // no internet, whatever the machine has
+  std::string settings;           // settings file (default: settings.ini in the profile)
 };
 
 // Declares the options on `cli`, bound to `options`; more can be added after.

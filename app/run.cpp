@@ -5,15 +5,17 @@
 #include <random>
 
 #include "app/demo_scene.h"
+#include "app/game_scenes.h"
+#include "game/core/services.h"
+#include "game/services/platform_adapters.h"
+#include "runtime/ui/EventSystem.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/loop/windowed_loop.h"
 #include "runtime/scene/World.h"
 #if RINGRISE_HAVE_AUDIO
 #include "runtime/audio/AudioSystem.h"
 #endif
-#if RINGRISE_HAVE_PLATFORM
 #include "runtime/platform/PrefStore.h"
-#endif
 
 namespace app {
 
@@ -26,19 +28,18 @@ uint64_t freshSeed() {
   return (uint64_t(device()) << 32) ^ device();
 }
 
-#if RINGRISE_HAVE_PLATFORM
 std::unique_ptr<rt::PrefStore> openPrefs(const AppOptions& o, rt::Log& log, int& exitCode) {
   std::string folder = o.profileDir.empty() ? rt::defaultProfileFolder() : o.profileDir;
   if (folder.empty()) {
     log.error("no folder for the player's progress: set HOME or pass --profile DIR");
-    exitCode = 1;
+    exitCode = 2;
     return nullptr;
   }
   std::string error;
   auto store = rt::PrefStore::open(folder, log, &error);
   if (!store) {
     log.error(error);
-    exitCode = 1;
+    exitCode = 2;
   }
   return store;
 }
@@ -48,7 +49,6 @@ int dumpPrefs(rt::PrefStore& store) {
     std::printf("%s\t%s\t%s\n", e.key.c_str(), e.kind.c_str(), e.value.c_str());
   return 0;
 }
-#endif
 
 rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   rt::WindowedLoopOptions w;
@@ -67,28 +67,7 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   return w;
 }
 
-}  // namespace
-
-int runApp(const AppOptions& o) {
-  rt::World world;
-  world.random().setSeed(o.seed ? *o.seed : freshSeed());
-
-#if RINGRISE_HAVE_PLATFORM
-  int exitCode = 0;
-  std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
-  if (!prefs) return exitCode;
-  if (o.dumpPrefs) return dumpPrefs(*prefs);
-  world.provide<rt::PrefStore>(prefs.get());
-#else
-  if (o.dumpPrefs || !o.profileDir.empty()) {
-    world.log().error("this build has no preference store");
-    return 1;
-  }
-#endif
-
-  registerDemoScene(world, kDemoSceneIndex);
-  world.loadSceneNow(kDemoSceneIndex);
-
+int runLoop(rt::World& world, const AppOptions& o) {
   if (!o.screenshot.empty()) {
     rt::CaptureOptions c;
     c.path = o.screenshot;
@@ -102,6 +81,46 @@ int runApp(const AppOptions& o) {
     return 0;
   }
   return rt::runWindowed(world, windowedOptions(o, world));
+}
+
+}  // namespace
+
+int runApp(const AppOptions& o) {
+  rt::World world;
+  world.random().setSeed(o.seed ? *o.seed : freshSeed());
+
+  int exitCode = 0;
+  std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
+  if (!prefs) return exitCode;
+  if (o.dumpPrefs) return dumpPrefs(*prefs);
+  world.provide<rt::PrefStore>(prefs.get());
+
+  // The game's services outlive every scene: the scenes are unloaded (their
+  // behaviours' last words, such as flying coins paying out, included)
+  // before the services go, then the progress is saved.
+  std::unique_ptr<game::PlatformServices> services;
+  world.system<rt::EventSystem>();
+  if (o.demo) {
+    registerDemoScene(world, kDemoSceneIndex);
+    world.loadSceneNow(kDemoSceneIndex);
+  } else {
+    game::PlatformOptions p;
+    p.adsMode = o.ads;
+    p.adSeconds = o.adSeconds;
+    p.offline = o.offline;
+    p.settingsPath = o.settings;
+    services = std::make_unique<game::PlatformServices>(world, prefs.get(), p);
+    world.provide<game::Platform>(&services->platform);
+    registerGameScenes(world);
+    world.loadSceneNow(kLoadingScene);
+  }
+
+  int code = runLoop(world, o);
+  world.unloadAll();
+  services.reset();
+  prefs->commit();
+  prefs->save();
+  return code;
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 //
 // Ball "ballN" (under the scene's "balls", inactive until play starts), at
 // local scale 0.45, tag "ball": RigidBody (mass 1.25, gravity, continuous
-// collision), SphereCollider (centre (0, -0.1, 0), radius 0.4), TrailRenderer,
+// collision, x and z held on the ball's line), SphereCollider (centre (0, -0.1, 0), radius 0.4), TrailRenderer,
 // a MeshRenderer without a mesh (its enabled flag is what the game reads),
 // BallController.
 //   [0] "aura"     inactive: a pulsing translucent shell (AnimationScript)
@@ -93,6 +93,10 @@ void buildBall(rt::World& world, SceneObject& parent, const Skin& s, float start
   body.setMass(kBallMass);
   body.setUseGravity(true);
   body.setContinuousCollision(true);
+  // The ball climbs on its line: contacts with the turning rings must not drag
+  // it round the tower. Rotation stays free (the game spins it).
+  body.setConstraints(rt::RigidBodyConstraints::FreezePositionX |
+                      rt::RigidBodyConstraints::FreezePositionZ);
   auto& sphere = ball.addComponent<rt::SphereCollider>();
   sphere.setCenter({0, kBallColliderCenterY, 0});
   sphere.setRadius(kBallColliderRadius);

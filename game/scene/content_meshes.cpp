@@ -124,6 +124,40 @@ rt::MeshPtr makeSpikeBall(float coreRadius, float tipRadius, int spikes) {
   return b.finish();
 }
 
+rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, int rows,
+                             int perRow) {
+  // The core: a cylinder turned from y onto x.
+  rt::Mat4 alongX = rt::Mat4::rotation(rt::Quat::euler(0, 0, 90));
+  rt::MeshPtr core = mergeMeshes("rollerCore", {{rt::makeCylinder(coreRadius, length, 20), alongX}});
+  Builder b("spikedRoller");
+  rt::Mesh& m = b.mesh();
+  m.positions = core->positions;
+  m.normals = core->normals;
+  m.uvs = core->uvs;
+  m.indices = core->indices;
+  std::vector<Vec3> hull = core->positions;
+  float spikeBase = coreRadius * 0.8f, spikeRadius = coreRadius * 0.7f;
+  rows = std::max(1, rows);
+  for (int row = 0; row < rows; ++row) {
+    float x = -length * 0.5f + length * (float(row) + 0.5f) / float(rows);
+    float twist = (row % 2) * rt::kPi / float(perRow);  // rows alternate, like a real roller
+    for (int k = 0; k < perRow; ++k) {
+      float a = twist + 2 * rt::kPi * float(k) / float(perRow);
+      Vec3 d{0, std::cos(a), std::sin(a)};
+      auto pts = addCone(b, Vec3{x, 0, 0} + d * spikeBase, d, spikeRadius, tipRadius - spikeBase, 8);
+      hull.push_back(pts.front());
+    }
+  }
+  // End caps: a spike pointing out of each end.
+  for (float side : {-1.0f, 1.0f}) {
+    Vec3 d{side, 0, 0};
+    auto pts = addCone(b, d * (length * 0.5f), d, coreRadius, tipRadius - coreRadius, 10);
+    hull.push_back(pts.front());
+  }
+  m.convexParts.push_back(std::move(hull));
+  return b.finish();
+}
+
 rt::MeshPtr makeGem(float radius) {
   Builder b("gem");
   const Vec3 tips[6] = {{radius, 0, 0}, {-radius, 0, 0}, {0, radius, 0},

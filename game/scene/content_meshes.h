@@ -20,6 +20,12 @@ rt::MeshPtr makeCone(float radius, float height, int segments);
 // evenly over the sphere; the tips lie at tipRadius from the centre.
 rt::MeshPtr makeSpikeBall(float coreRadius, float tipRadius, int spikes);
 
+// A spiked roller along the x axis: a core cylinder of `coreRadius` from
+// -length/2 to +length/2 with rows of cones all round it (tips at tipRadius
+// from the axis) and a cap at each end.
+rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, int rows,
+                             int perRow);
+
 // A regular octahedron (a cut stone) with its tips at +-radius on each axis.
 rt::MeshPtr makeGem(float radius);
 

@@ -23,12 +23,12 @@ constexpr ThemeColours kThemes[] = {
     {"dusk", 0xFFD9B8, 0x8C6BD1, 0x5B35D5},   // peach to violet, indigo rings
     {"mint", 0xE3FFF1, 0x5FC9B4, 0x00A882},   // pale mint to teal, emerald rings
     {"sky", 0xE2F4FF, 0x4F8EE8, 0x2457F5},    // pale blue to deep blue, royal blue rings
-    {"candy", 0xFFE1EF, 0xB99AF0, 0x12BBD6},  // pink to lilac, turquoise rings
+    {"candy", 0xFFE1EF, 0xB99AF0, 0x0E9DBA},  // pink to lilac, turquoise rings
 };
 
 constexpr uint32_t kDeadly = 0xFF3B14;
 constexpr uint32_t kDeadlyGlow = 0xFFD36B;
-constexpr uint32_t kPassed = 0x2A2838;
+constexpr uint32_t kPassed = 0x1F1D2A;
 
 rt::MaterialPtr lit(const char* name, uint32_t hex, float gloss, float metallic = 0) {
   auto m = rt::Material::create(name, Color::rgb(hex));

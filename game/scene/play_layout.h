@@ -6,7 +6,7 @@
 // 4.75, jump speed 11): a bounce lifts the ball about 0.74 m, so from a
 // platform top it never reaches the walls of the ring 1.8 above (their
 // undersides stand 1.62 higher) nor the spikes hanging under that ring
-// (their trigger spheres reach down to 0.39 below it); a jump rises about
+// (their triggers reach down to 0.42 below it); a jump rises about
 // 6 m, well past the next ring.
 #pragma once
 
@@ -33,9 +33,13 @@ inline constexpr float kWallOuterRadius = 2.02f;
 inline constexpr float kWallHeight = 0.36f;
 
 // ---- spikes (relative to the ring they hang under) ----
-inline constexpr float kSpikeHeight = -0.28f;      // centre of the spiked balls
-inline constexpr float kSpikeRadius = 1.2f;        // on the ball's line
-inline constexpr float kSpikeTriggerRadius = 0.11f;
+// Spiked rollers reach out from the pole under the platform, across the
+// ball's line and past the ring's edge (so they show from any side).
+inline constexpr float kSpikeHeight = -0.32f;       // the rollers' axis
+inline constexpr float kSpikeInnerRadius = 0.6f;
+inline constexpr float kSpikeOuterRadius = 2.25f;
+inline constexpr float kSpikeTipRadius = 0.13f;     // the spikes' tips, from the axis
+inline constexpr float kSpikeTriggerRadius = 0.1f;  // the touching part, a cylinder
 inline constexpr int kSpikeArms = 3;
 
 // ---- the pole and the base platform ----
@@ -57,8 +61,8 @@ inline constexpr float kBallStartY =
     kBaseTopY + (kBallColliderRadius - kBallColliderCenterY) * kBallScale;
 
 // ---- the camera (cameraFollow eases toward the ball's position - offset) ----
-inline constexpr rt::Vec3 kCameraOffset{0, -2.3f, 10.2f};
-inline constexpr float kCameraPitchDegrees = 8.0f;  // looking slightly down
+inline constexpr rt::Vec3 kCameraOffset{0, -3.0f, 10.2f};
+inline constexpr float kCameraPitchDegrees = 5.5f;  // looking slightly down
 inline constexpr float kCameraFieldOfView = 50.0f;
 
 }  // namespace game

@@ -12,10 +12,11 @@
 //
 // "spikeParent":
 //   root            spikeRotate (isParent)
-//   [0] "spikeBody" hub and arms (MeshRenderer: the game picks pink or yellow)
-//   [1..3] "spike"  spiked balls on the ball's line, hanging under the ring:
-//                   spikeRotate, trigger SphereCollider, MeshRenderer that
-//                   follows the body's material
+//   [0] "spikeBody" a collar round the pole (MeshRenderer: the game picks
+//                   pink or yellow)
+//   [1..3] "spike"  spiked rollers hanging under the ring, across the ball's
+//                   line: spikeRotate, convex trigger MeshCollider, a
+//                   MeshRenderer that follows the body's material
 //
 // "broken" (instantiated at local scale (135, 160, 135)):
 //   root            StackPartController
@@ -39,7 +40,6 @@
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/RigidBody.h"
-#include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 
@@ -156,27 +156,25 @@ void buildRing(rt::World& world, SceneObject& root, int number) {
 
 // ---- the spike ----
 
+inline constexpr float kRollerLength = kSpikeOuterRadius - kSpikeInnerRadius;
+inline constexpr float kRollerMid = (kSpikeOuterRadius + kSpikeInnerRadius) * 0.5f;
+
 MeshPtr spikeBodyMesh() {
-  static const MeshPtr m = [] {
-    std::vector<PlacedMesh> parts;
-    // A collar round the pole and a thin rod out to each spiked ball.
-    parts.push_back({rt::makeCylinder(kPoleRadius + 0.1f, 0.12f, 32),
-                     rt::Mat4::translation({0, kSpikeHeight, 0})});
-    MeshPtr rod = rt::makeCylinder(0.035f, kSpikeRadius - kPoleRadius, 10);
-    for (int k = 0; k < kSpikeArms; ++k) {
-      float a = kBallLineDegrees + 360.0f * float(k) / float(kSpikeArms);
-      float mid = (kSpikeRadius + kPoleRadius) * 0.5f;
-      Vec3 at{mid * std::sin(a * rt::kDegToRad), kSpikeHeight, mid * std::cos(a * rt::kDegToRad)};
-      // The cylinder's axis (y) laid along the arm: turned down to +z, then about y.
-      parts.push_back({rod, rt::Mat4::trs(at, rt::Quat::euler(90, a, 0), {1, 1, 1})});
-    }
-    return mergeMeshes("spikeBody", parts);
-  }();
+  // A collar round the pole that the rollers turn in.
+  static const MeshPtr m = rt::makeCylinder(kSpikeInnerRadius - 0.04f, 0.18f, 36);
   return m;
 }
 
-MeshPtr spikeBallMesh() {
-  static const MeshPtr m = makeSpikeBall(0.075f, 0.17f, 14);
+MeshPtr rollerMesh() {
+  static const MeshPtr m = makeSpikedRoller(kRollerLength, 0.05f, kSpikeTipRadius, 11, 6);
+  return m;
+}
+
+// The touching part: a cylinder round the roller, a little inside the tips.
+MeshPtr rollerHull() {
+  static const MeshPtr m = mergeMeshes(
+      "rollerHull", {{rt::makeCylinder(kSpikeTriggerRadius, kRollerLength, 12),
+                      rt::Mat4::rotation(rt::Quat::euler(0, 0, 90))}});
   return m;
 }
 
@@ -185,20 +183,22 @@ void buildSpike(rt::World& world, SceneObject& root) {
   root.addComponent<spikeRotate>().isParent = true;
 
   SceneObject& body = world.createObject("spikeBody", &root);
+  body.transform().setLocalPosition({0, kSpikeHeight, 0});
   auto& bodyRenderer = body.addComponent<rt::MeshRenderer>(spikeBodyMesh(), pal.pinkSpike);
 
   for (int k = 0; k < kSpikeArms; ++k) {
     float a = kBallLineDegrees + 360.0f * float(k) / float(kSpikeArms);
     SceneObject& spike = world.createObject("spike", &root);
-    spike.transform().setLocalPosition({kSpikeRadius * std::sin(a * rt::kDegToRad), kSpikeHeight,
-                                        kSpikeRadius * std::cos(a * rt::kDegToRad)});
-    // Local x along the way round the tower: the ball spins like a rolling wheel.
-    spike.transform().setLocalEulerAngles({0, a, 0});
+    spike.transform().setLocalPosition({kRollerMid * std::sin(a * rt::kDegToRad), kSpikeHeight,
+                                        kRollerMid * std::cos(a * rt::kDegToRad)});
+    // Local x points out from the pole: the roller spins about its own length.
+    spike.transform().setLocalEulerAngles({0, a - 90, 0});
     spike.addComponent<spikeRotate>().isParent = false;
-    auto& trigger = spike.addComponent<rt::SphereCollider>();
-    trigger.setRadius(kSpikeTriggerRadius);
+    auto& trigger = spike.addComponent<rt::MeshCollider>();
+    trigger.setMesh(rollerHull());
+    trigger.setConvex(true);
     trigger.setTrigger(true);
-    spike.addComponent<rt::MeshRenderer>(spikeBallMesh(), pal.pinkSpike);
+    spike.addComponent<rt::MeshRenderer>(rollerMesh(), pal.pinkSpike);
     spike.addComponent<MaterialMirror>().source = &bodyRenderer;
   }
 }

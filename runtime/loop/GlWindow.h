@@ -20,6 +20,9 @@ struct GlWindowOptions {
   bool resizable = true;
   bool highDpi = true;
   bool vsync = true;
+  // 16 bits hold the tower's depth range (metres, within tens of metres of the
+  // camera) and halve the depth traffic of a software rasteriser.
+  int depthBits = 16;
 };
 
 class GlWindow {

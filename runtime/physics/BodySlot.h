@@ -50,6 +50,8 @@ struct BodySlot {
   Vec3 scaledCenter{};
   // Farthest point of the shape from the object's origin, in object units.
   float localReach = 0;
+  // The shape's bounds about Bullet's origin, in the object's axes.
+  btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
   // Radius of the sphere about Bullet's origin swept by continuous collision
   // detection: a little inside the shape, so a swept stop leaves a contact.
   float ccdRadius = 0;

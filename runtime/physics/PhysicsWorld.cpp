@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <chrono>
+#include <cstdio>
 
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/MeshCollider.h"
@@ -56,6 +59,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   // however shallow the overlap: a ball stopped a hair inside a wall stays put.
   bt_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+  if (getenv("DBVTM")) gDbvtMargin = float(atof(getenv("DBVTM")));
+  if (getenv("ITER")) bt_->getSolverInfo().m_numIterations = atoi(getenv("ITER"));
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -74,12 +79,21 @@ void PhysicsWorld::step(float dt) {
     hasDeadSlots_ = false;
   }
   if (!(dt > 0)) return;
+  auto t0 = std::chrono::steady_clock::now();
   prepareDynamics(dt);
+  auto t1 = std::chrono::steady_clock::now();
   syncKinematics();
+  auto t2 = std::chrono::steady_clock::now();
   bt_->stepSimulation(dt, 0, dt);  // no substeps: exactly one step of dt
+  auto t3 = std::chrono::steady_clock::now();
   readBackDynamics();
   step2D(dt);
   deliverEvents(contacts_.update(*dispatcher_));
+  auto t4 = std::chrono::steady_clock::now();
+  static double acc[4]; static int n;
+  acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
+  acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
+  if (++n % 4000 == 0) { fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {
@@ -124,14 +138,22 @@ void PhysicsWorld::prepareDynamics(float dt) {
       b.activate(true);
     }
     s->forceAcceleration = 0;
-    if (!isZero(rb.force_) || !isZero(rb.torque_)) {
+    if (!isZero(rb.force_)) {
       b.applyCentralForce(toBt(rb.force_));
-      b.applyTorque(toBt(rb.torque_));
       b.activate(true);
       s->forceAcceleration = rb.force_.length() / rb.mass_;
       rb.force_ = {};
+    }
+    // Torque turns into spin here rather than inside Bullet's step, so the
+    // cap below holds for this step already.
+    if (!isZero(rb.torque_)) {
+      b.setAngularVelocity(b.getAngularVelocity() + b.getInvInertiaTensorWorld() *
+                                                        (toBt(rb.torque_) * b.getAngularFactor()) * dt);
+      b.activate(true);
       rb.torque_ = {};
     }
+    if (const float spin = b.getAngularVelocity().length(); spin > rb.maxAngularVelocity_)
+      b.setAngularVelocity(b.getAngularVelocity() * (rb.maxAngularVelocity_ / spin));
     if (s->dampingStep != dt || s->dampingDrag != rb.drag_ ||
         s->dampingAngularDrag != rb.angularDrag_) {
       b.setDamping(bulletDamping(rb.drag_, dt), bulletDamping(rb.angularDrag_, dt));
@@ -143,19 +165,24 @@ void PhysicsWorld::prepareDynamics(float dt) {
     maxSpeed = std::max(maxSpeed, b.getLinearVelocity().length());
   }
 
-  // Where the dynamic bodies can get this step: the box about each, grown by
-  // its own motion, by what a collision with the fastest body could add, and
-  // by a margin for contact distances.
+  // Where the dynamic bodies can touch anything this step. Bullet finds
+  // contacts at the poses the bodies start the step in (its bounds also
+  // cover where they are heading), so a body's box is its bounds, its motion
+  // this step and a margin for contact distances. A body swept for
+  // continuous collision moves on with the velocity it has after the
+  // contacts are solved, which a collision with the fastest body could add to.
   region_.clear();
   const float gravity = bt_->getGravity().length();
   for (BodySlot* s : dynamic_) {
     if (!s->collider || s->mode != Mode::Dynamic || !s->inWorld) continue;
     btVector3 lo, hi;
     s->bt->getCollisionShape()->getAabb(s->bt->getWorldTransform(), lo, hi);
-    float speed = s->bt->getLinearVelocity().length();
-    float pad = (speed + 2 * maxSpeed + (gravity + s->forceAcceleration) * dt) * dt + kReachMargin;
+    float speed = s->bt->getLinearVelocity().length() + (gravity + s->forceAcceleration) * dt;
+    if (s->bt->getCcdMotionThreshold() > 0) speed += 2 * maxSpeed;
+    float pad = speed * dt + kReachMargin;
     region_.add(toRt(lo) - Vec3{pad, pad, pad}, toRt(hi) + Vec3{pad, pad, pad});
   }
+  region_.finish();
 }
 
 void PhysicsWorld::syncKinematics() {
@@ -174,7 +201,6 @@ void PhysicsWorld::syncKinematics() {
   }
 
   tree_.sweep(region_, [this](BodySlot& s, const PoseNode& node) {
-    s.nearStamp = stepIndex_;
     if (!(node.scale == s.shapeScale)) {
       // The object (or a parent) was scaled: the shape follows.
       bool changed = false;
@@ -191,6 +217,13 @@ void PhysicsWorld::syncKinematics() {
     }
     Vec3 position = node.position;
     if (!isZero(s.scaledCenter)) position = position + node.rotation.rotate(s.scaledCenter);
+    // The shape's own bounds where it is now: beyond every body's reach, it
+    // can wait outside the world.
+    const btMatrix3x3 basis(toBt(node.rotation));
+    const btVector3 centre = basis * ((s.boundsMin + s.boundsMax) * 0.5f) + toBt(position);
+    const btVector3 half = basis.absolute() * ((s.boundsMax - s.boundsMin) * 0.5f);
+    if (!region_.touchesBox(toRt(centre - half), toRt(centre + half))) return;
+    s.nearStamp = stepIndex_;
     if (!s.inWorld) {
       setKinematicPose(s, position, node.rotation);
       addToWorld(s);
@@ -440,7 +473,7 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
           s.shapeScale == scale)
         return true;
       auto box = std::make_unique<btBoxShape>(toBt(half));
-      box->setMargin(std::min(0.04f, 0.2f * smallest));  // the box keeps its size
+      box->setMargin(std::min(0.04f, (getenv("BOXM") ? float(atof(getenv("BOXM"))) : 0.2f) * smallest));  // the box keeps its size
       s.ownShape = std::move(box);
       s.shapeSize = c.size();
       s.shapeCenter = c.center();
@@ -473,6 +506,8 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
       const btVector3& hi = s.meshShape->localMax;
       float inner = std::min({-lo.x(), hi.x(), -lo.y(), hi.y(), -lo.z(), hi.z()});
       s.ccdRadius = inner > 0 ? inner * 0.9f : 0;
+      s.boundsMin = lo;
+      s.boundsMax = hi;
       changed = true;
       return true;
     }
@@ -481,6 +516,7 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
   s.shape = s.ownShape.get();
   s.shapeScale = scale;
   s.scaledCenter = Vec3::scale(s.shapeCenter, scale);
+  s.shape->getAabb(btTransform::getIdentity(), s.boundsMin, s.boundsMax);
   changed = true;
   return true;
 }

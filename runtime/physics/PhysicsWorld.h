@@ -28,8 +28,8 @@ class PhysicsWorld {
  public:
   // Kinematic colliders within this distance of where a dynamic body can get
   // in one step are kept in the Bullet world (metres, on top of the body's
-  // own motion bound).
-  static constexpr float kReachMargin = 0.25f;
+  // own motion; Bullet keeps contact points up to 0.02 m apart).
+  static constexpr float kReachMargin = 0.1f;
   static constexpr float kFriction = 0.6f;
 
   explicit PhysicsWorld(World& world);

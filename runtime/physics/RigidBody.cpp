@@ -59,6 +59,10 @@ void RigidBody::setContinuousCollision(bool on) {
   settingsChanged();
 }
 
+void RigidBody::setMaxAngularVelocity(float radiansPerSecond) {
+  maxAngularVelocity_ = nonNegative(radiansPerSecond);
+}
+
 void RigidBody::setVelocity(Vec3 v) {
   velocity_ = Vec3::scale(v, linearFactor());
   motionChanged_ = true;

@@ -75,13 +75,18 @@ class RigidBody : public Component {
   // colliders (never stops at triggers or ignored pairs).
   bool continuousCollision() const { return continuousCollision_; }
   void setContinuousCollision(bool on);
+  // The spin is capped at this before every step (radians per second; 7 by
+  // default, so huge torques on small debris give a lively tumble, not a blur).
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  void setMaxAngularVelocity(float radiansPerSecond);
 
   // ---- motion (takes effect at once; read back after every step) ----
   Vec3 velocity() const { return velocity_; }
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const { return angularVelocity_; }
   void setAngularVelocity(Vec3 radiansPerSecond);
-  // Acts during the next step only: the velocity changes by F / m * dt.
+  // Acts during the next step only: the velocity changes by F / m * dt (the
+  // spin by the inverse inertia times the torque times dt).
   void addForce(Vec3 force);
   void addForceAtPosition(Vec3 force, Vec3 worldPoint);
   void addTorque(Vec3 torque);
@@ -108,6 +113,7 @@ class RigidBody : public Component {
   float angularDrag_ = 0.05f;
   RigidBodyConstraints constraints_ = RigidBodyConstraints::None;
   bool continuousCollision_ = false;
+  float maxAngularVelocity_ = 7.0f;
 
   Vec3 velocity_{};
   Vec3 angularVelocity_{};

@@ -38,6 +38,7 @@ constexpr Vec2 kButtonSize{420, 140};
 constexpr Color kVideoBackdrop{0.02f, 0.02f, 0.04f, 0.94f};
 constexpr Color kVideoScreen = Color::rgb(0x1B1E2E);
 constexpr Color kBannerFill = Color::rgb(0xEEF0F5);
+constexpr Color kProgressTrack{1, 1, 1, 0.15f};
 
 }  // namespace
 
@@ -314,7 +315,10 @@ void AdNetwork::buildInterstitialCard(const Interstitial& ad) {
                  {0, 480});
   overlay::label(world_, card.object(), "Unit", ad.unitId, 40, overlay::kMutedInk, {800, 80},
                  {0, 380});
-  overlay::panel(world_, card.object(), "Picture", {780, 560}, {0, 20}, kVideoScreen, 24);
+  Image& picture =
+      overlay::panel(world_, card.object(), "Picture", {780, 560}, {0, 20}, kVideoScreen, 24);
+  overlay::label(world_, picture.object(), "Sponsored", "Sponsored", 56, Color::white(),
+                 {700, 100}, {0, 0});
   Button& close = overlay::pillButton(world_, card.object(), "Close", "Close", kButtonSize,
                                       {0, -460});
   close.addListener([this] { onClosePressed(); });
@@ -496,6 +500,11 @@ void AdNetwork::buildVideoCard() {
   Image& screen = overlay::panel(world_, root, "Screen", kVideoSize, {0, 160}, kVideoScreen, 24);
   overlay::label(world_, screen.object(), "Title", "Video ad", 64, Color::white(), {800, 100},
                  {0, 40});
+  overlay::panel(world_, screen.object(), "Track", {880, 16}, {0, -230}, kProgressTrack, 8);
+  Image& progress =
+      overlay::panel(world_, screen.object(), "Progress", {880, 16}, {0, -230}, overlay::kAccent, 8);
+  progress.setType(Image::Type::Filled);
+  progress.setFillMethod(Image::FillMethod::Horizontal);
   Text& countdown = overlay::label(world_, root, "Countdown", "", 56, Color::white(), {900, 90},
                                    {0, -220});
   Button& skip = overlay::pillButton(world_, root, "Skip", "Skip", kButtonSize, {0, -420});
@@ -505,6 +514,7 @@ void AdNetwork::buildVideoCard() {
   close.object().setActive(false);  // only once the video has played to its end
   card_.root = &root;
   card_.countdown = &countdown;
+  card_.progress = &progress;
   card_.skip = &skip;
   card_.close = &close;
   updateVideoCard(0);
@@ -527,6 +537,8 @@ void AdNetwork::updateVideoCard(double elapsed) {
     if (Button* s = card_.skip.get()) s->object().setActive(false);
     if (Button* c = card_.close.get()) c->object().setActive(true);
   }
+  if (Image* bar = card_.progress.get())
+    bar->setFillAmount(card_.seconds > 0 ? float(elapsed / card_.seconds) : 1.0f);
   if (Text* t = card_.countdown.get()) {
     if (card_.phase == VideoPhase::Ended) {
       t->setText("Reward earned");

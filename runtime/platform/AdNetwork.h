@@ -45,6 +45,7 @@
 namespace rt {
 
 class Button;
+class Image;
 class PlatformQueue;
 class Text;
 
@@ -204,6 +205,7 @@ class AdNetwork : public WorldSystem {
     VideoPhase phase = VideoPhase::Playing;
     Ref<SceneObject> root;
     Ref<Text> countdown;
+    Ref<Image> progress;
     Ref<Button> skip;
     Ref<Button> close;
   };

@@ -51,7 +51,8 @@ constexpr const char* kSelectAchievements =
     "SELECT id, unlocked_at FROM achievements ORDER BY seq";
 
 constexpr Vec2 kCardSize{920, 1500};
-constexpr float kRowHeight = 88;
+constexpr float kRowHeight = 96;
+constexpr Color kRowShade = Color::rgb(0xEEF0F6);
 
 bool isDamagedCode(int code) {
   int primary = code & 0xff;
@@ -414,26 +415,25 @@ std::vector<LocalGameServices::Achievement> LocalGameServices::achievements() co
 // ---------------------------------------------------------------- screens
 
 void LocalGameServices::showLeaderboards() {
-  std::vector<std::string> lines;
-  for (auto& b : boards()) lines.push_back(printable(b.board) + "   " + std::to_string(b.score));
-  showScreen("Leaderboards", std::move(lines), "No scores yet");
+  std::vector<Row> rows;
+  for (auto& b : boards()) rows.push_back({printable(b.board), std::to_string(b.score)});
+  showScreen("Leaderboards", std::move(rows), "No scores yet");
 }
 
 void LocalGameServices::showAchievements() {
-  std::vector<std::string> lines;
-  for (auto& a : achievements())
-    lines.push_back(printable(a.id) + "   " + localDate(a.unlockedAt));
-  showScreen("Achievements", std::move(lines), "No achievements yet");
+  std::vector<Row> rows;
+  for (auto& a : achievements()) rows.push_back({printable(a.id), localDate(a.unlockedAt)});
+  showScreen("Achievements", std::move(rows), "No achievements yet");
 }
 
-void LocalGameServices::showScreen(std::string title, std::vector<std::string> lines,
+void LocalGameServices::showScreen(std::string title, std::vector<Row> rows,
                                    std::string emptyLine) {
   overlay::dismiss(world_, screen_.get());  // one screen at a time
-  if (lines.empty()) lines.push_back(std::move(emptyLine));
-  if (lines.size() > kMaxRows) {
-    size_t more = lines.size() - (kMaxRows - 1);
-    lines.resize(kMaxRows - 1);
-    lines.push_back("and " + std::to_string(more) + " more");
+  if (rows.empty()) rows.push_back({std::move(emptyLine), ""});
+  if (rows.size() > kMaxRows) {
+    size_t more = rows.size() - (kMaxRows - 1);
+    rows.resize(kMaxRows - 1);
+    rows.push_back({"and " + std::to_string(more) + " more", ""});
   }
   Canvas& canvas = overlay::createCanvas(world_, "GameServicesScreen", overlay::kCardSortOrder);
   SceneObject& root = canvas.object();
@@ -441,10 +441,18 @@ void LocalGameServices::showScreen(std::string title, std::vector<std::string> l
   Image& card = overlay::panel(world_, root, "Card", kCardSize, {0, 0}, overlay::kCardFill, 48);
   overlay::label(world_, card.object(), "Title", title, 76, overlay::kInk, {820, 120}, {0, 640});
   float top = kCardSize.y * 0.5f - 250;
-  for (size_t i = 0; i < lines.size(); ++i)
-    overlay::label(world_, card.object(), "Row" + std::to_string(i), lines[i], 46, overlay::kInk,
-                   {800, kRowHeight - 8}, {0, top - float(i) * kRowHeight},
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    Image& band = overlay::panel(world_, card.object(), "Row" + std::to_string(i),
+                                 {820, kRowHeight - 10}, {0, top - float(i) * kRowHeight},
+                                 i % 2 ? overlay::kCardFill : kRowShade, 20);
+    overlay::label(world_, band.object(), "Name", row.name, 44, overlay::kInk, {560, 70}, {-110, 0},
                    TextAlignment::MiddleLeft);
+    overlay::label(world_, band.object(), "Value", row.value, 44, overlay::kMutedInk, {300, 70},
+                   {240, 0}, TextAlignment::MiddleRight);
+    lines.push_back(row.value.empty() ? row.name : row.name + "   " + row.value);
+  }
   Button& close = overlay::pillButton(world_, card.object(), "Close", "Close", {420, 140},
                                       {0, -kCardSize.y * 0.5f + 130});
   close.addListener([this] {

@@ -120,7 +120,10 @@ class LocalGameServices {
   void closeDatabase();
   void moveAside(const std::string& why);
   void noteWriteFailure(const char* what);
-  void showScreen(std::string title, std::vector<std::string> lines, std::string emptyLine);
+  struct Row {
+    std::string name, value;
+  };
+  void showScreen(std::string title, std::vector<Row> rows, std::string emptyLine);
 
   World& world_;
   PlatformQueue& queue_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/gl_shaders.h"
@@ -51,36 +53,25 @@ void addQuad(std::vector<Vec2>& out, float x0, float y0, float x1, float y1) {
 }  // namespace
 
 CanvasPass::~CanvasPass() {
-  if (buffer_) glDeleteBuffers(1, &buffer_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
 }
 
 bool CanvasPass::init(std::string* error) {
-  if (!richProgram_.build("interface", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-  if (!solidProgram_.build("interface (solid)", shaders::kUiVertex, shaders::kUiSolidFragment, error))
-    return false;
-  richCanvasSize_ = richProgram_.uniform("u_canvasSize");
-  solidCanvasSize_ = solidProgram_.uniform("u_canvasSize");
-  richProgram_.use();
-  glUniform1i(richProgram_.uniform("u_sprite"), 0);
-  glUniform1i(richProgram_.uniform("u_atlas"), 1);
+  using namespace shaders;
+  const std::string rounded = std::string(kUiRoundedCoverage) + kUiRoundedMain;
+  const std::string sprite = std::string(kUiRoundedCoverage) + kUiSpriteMain;
+  const char* names[kKindCount] = {"interface (solid)", "interface (rounded)", "interface (sprite)",
+                                   "interface (glyph)"};
+  const char* fragments[kKindCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(), kUiGlyphFragment};
+  for (int k = 0; k < kKindCount; ++k) {
+    if (!programs_[k].build(names[k], kUiVertex, fragments[k], error)) return false;
+    canvasSizeSlots_[k] = programs_[k].uniform("u_canvasSize");
+    programs_[k].use();
+    glUniform1i(programs_[k].uniform("u_texture"), 0);
+  }
 
   glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &buffer_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  auto attrib = [](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offset));
-  };
-  attrib(0, 2, GL_FLOAT, false, offsetof(Vertex, x));
-  attrib(1, 2, GL_FLOAT, false, offsetof(Vertex, u));
-  attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, rgba));
-  attrib(3, 2, GL_FLOAT, false, offsetof(Vertex, localX));
-  attrib(4, 4, GL_FLOAT, false, offsetof(Vertex, halfWidth));
-  glBindVertexArray(0);
 
   glGenTextures(1, &atlasTexture_);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
@@ -95,95 +86,171 @@ bool CanvasPass::init(std::string* error) {
 
 // ---------------------------------------------------------------- batches
 
-void CanvasPass::emitTriangles(std::vector<Vertex>& out, const Piece& p, const Vec2* points,
-                               size_t count, float dropY, Rect& bounds) {
+void CanvasPass::place(const Piece& p, const Vec2* points, size_t count, float dropY) {
+  pending_.clear();
   bool empty = true;
   const Rect& uv = p.uvRect;
   for (size_t i = 0; i < count; ++i) {
     Vec2 q = points[i];
     Vec3 at = p.m->transformPoint({q.x, q.y - dropY, 0});
-    growBounds(bounds, empty, at.x, at.y);
-    out.push_back(Vertex{at.x, at.y, (q.x - uv.x) / uv.width, (q.y - uv.y) / uv.height,
-                         {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, q.x - p.center.x, q.y - p.center.y,
-                         p.half.x, p.half.y, p.radius, kKindImage});
+    growBounds(pendingBounds_, empty, at.x, at.y);
+    pending_.push_back(Vertex{at.x, at.y, (q.x - uv.x) / uv.width, (q.y - uv.y) / uv.height,
+                              {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, q.x - p.center.x,
+                              q.y - p.center.y, p.half.x, p.half.y, p.radius, 0});
   }
 }
 
-void CanvasPass::addSolid(const Piece& p, const Vec2* points, size_t count, float dropY,
-                          CanvasPassStats& stats) {
-  if (count == 0) return;
-  size_t start = solid_.size();
-  Rect bounds;
-  emitTriangles(solid_, p, points, count, dropY, bounds);
-  for (const Rect& r : richBounds_) {
-    if (!overlaps(r, bounds)) continue;
-    // It must cover what the rich batch drew before it: new layer.
-    std::vector<Vertex> moved(solid_.begin() + long(start), solid_.end());
-    solid_.resize(start);
-    flushLayer(stats);
-    solid_ = std::move(moved);
-    break;
-  }
-  if (p.rgba[3] < 255) solidOpaque_ = false;
+void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats& stats) {
+  if (pending_.empty()) return;
+  // A piece is drawn before every later kind of its layer: if it overlaps a
+  // piece already waiting there, the layer so far must go first.
+  bool conflict = kind == kSprite && spriteTexture_ && texture != spriteTexture_;
+  for (int later = kind + 1; later < kKindCount && !conflict; ++later)
+    for (const Rect& r : layer_[later].bounds)
+      if (overlaps(r, pendingBounds_)) {
+        conflict = true;
+        break;
+      }
+  if (conflict && getenv("RR_DEBUG")) fprintf(stderr, "flush: kind %d bounds %.0f %.0f %.0f %.0f\n", int(kind), pendingBounds_.x, pendingBounds_.y, pendingBounds_.width, pendingBounds_.height);
+  if (conflict) flushLayer(stats);
+  Batch& b = layer_[kind];
+  b.vertices.insert(b.vertices.end(), pending_.begin(), pending_.end());
+  if (kind != kSolid) b.bounds.push_back(pendingBounds_);  // nothing is drawn before solids
+  if (kind == kSolid && !opaque) solidOpaque_ = false;
+  if (kind == kSprite) spriteTexture_ = texture;
+  pending_.clear();
 }
 
-void CanvasPass::addRich(const Piece& p, const Vec2* points, size_t count, float dropY, GLuint texture,
-                         CanvasPassStats& stats) {
-  if (count == 0) return;
-  if (texture && richTexture_ && texture != richTexture_) flushLayer(stats);
-  if (texture) richTexture_ = texture;
-  Rect bounds;
-  emitTriangles(rich_, p, points, count, dropY, bounds);
-  richBounds_.push_back(bounds);
+void CanvasPass::setScissor(Command& c) const {
+  c.clipped = clipped_;
+  if (!clipped_) return;
+  float x0 = std::floor(clip_.x * scale_), y0 = std::floor(clip_.y * scale_);
+  float x1 = std::ceil((clip_.x + clip_.width) * scale_), y1 = std::ceil((clip_.y + clip_.height) * scale_);
+  c.sx = int(x0);
+  c.sy = int(y0);
+  c.sw = int(std::max(0.0f, x1 - x0));
+  c.sh = int(std::max(0.0f, y1 - y0));
 }
 
 void CanvasPass::flushLayer(CanvasPassStats& stats) {
-  if (!solid_.empty()) {
-    solidProgram_.use();
+  for (int k = 0; k < kKindCount; ++k) {
+    Batch& b = layer_[k];
+    if (b.vertices.empty()) continue;
+    Command c;
+    c.kind = k;
+    c.first = GLint(vertices_.size());
+    c.count = GLsizei(b.vertices.size());
     // Opaque plain colour needs no blending: it only writes.
-    if (solidOpaque_)
-      glDisable(GL_BLEND);
-    else
-      glEnable(GL_BLEND);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(solid_.size() * sizeof(Vertex)), solid_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(solid_.size()));
+    c.blend = !(k == kSolid && solidOpaque_);
+    c.texture = k == kSprite ? (spriteTexture_ ? spriteTexture_ : sprites_.white()) : atlasTexture_;
+    setScissor(c);
+    vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
+    commands_.push_back(c);
     ++stats.batches;
+    b.vertices.clear();
+    b.bounds.clear();
   }
-  if (!rich_.empty()) {
-    if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
-      // Glyphs added since the last upload: send the changed rows.
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      int top = atlas_->dirtyTop();
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::kSide, atlas_->dirtyBottom() - top, GL_RED,
-                      GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
-      atlas_->markUploaded();
-      glActiveTexture(GL_TEXTURE0);
-    }
-    richProgram_.use();
-    glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, richTexture_ ? richTexture_ : sprites_.white());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rich_.size() * sizeof(Vertex)), rich_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(rich_.size()));
-    ++stats.batches;
-  }
-  solid_.clear();
-  rich_.clear();
-  richBounds_.clear();
   solidOpaque_ = true;
-  richTexture_ = 0;
+  spriteTexture_ = 0;
 }
 
-void CanvasPass::applyClip() {
-  if (!clipped_) {
-    glDisable(GL_SCISSOR_TEST);
-    return;
+void CanvasPass::execute(CanvasPassStats& stats) {
+  if (commands_.empty()) return;
+  if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
+    // Glyphs added during the walk: send the changed rows.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int top = atlas_->dirtyTop();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, GlyphAtlas::kSide, atlas_->dirtyBottom() - top, GL_RED,
+                    GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
+    atlas_->markUploaded();
   }
-  float x0 = std::floor(clip_.x * scale_), y0 = std::floor(clip_.y * scale_);
-  float x1 = std::ceil((clip_.x + clip_.width) * scale_), y1 = std::ceil((clip_.y + clip_.height) * scale_);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.0f, x1 - x0)), GLsizei(std::max(0.0f, y1 - y0)));
+
+  auto beginQuads = [&] {
+    glBindVertexArray(vao_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // fills and mirrored widgets come in either winding
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+  };
+  for (int k = 0; k < kKindCount; ++k) {
+    programs_[k].use();
+    glUniform2f(canvasSizeSlots_[k], canvasSize_.x, canvasSize_.y);
+  }
+  glBindVertexArray(vao_);
+  if (!vertices_.empty()) {
+    streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    auto attrib = [](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
+      glEnableVertexAttribArray(index);
+      glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 2, GL_FLOAT, false, offsetof(Vertex, x));
+    attrib(1, 2, GL_FLOAT, false, offsetof(Vertex, u));
+    attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, rgba));
+    attrib(3, 2, GL_FLOAT, false, offsetof(Vertex, localX));
+    attrib(4, 4, GL_FLOAT, false, offsetof(Vertex, halfWidth));
+  }
+  beginQuads();
+  int program = -1;
+  GLuint texture = 0;
+  int blend = -1;
+  for (const Command& c : commands_) {
+    if (c.clipped) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(c.sx, c.sy, c.sw, c.sh);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    if (c.isMesh) {
+      // A model sorts against itself only: its own screen area's depth is
+      // cleared (a full-screen clear costs as much as a full-screen draw).
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      if (c.material->isTransparent()) {
+        glEnable(GL_BLEND);
+        if (c.material->blend == BlendMode::Additive)
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+      }
+      meshPass_.begin(ortho_, {0, 0, -1, 0}, *lighting_);
+      meshPass_.draw(*c.mesh, c.model, *c.material);
+      meshPass_.end();
+      glDepthMask(GL_TRUE);
+      beginQuads();
+      program = -1;
+      texture = 0;
+      blend = -1;
+      ++stats.meshes;
+      continue;
+    }
+    if (c.kind != program) {
+      programs_[c.kind].use();
+      program = c.kind;
+    }
+    if ((c.kind == kSprite || c.kind == kGlyph) && c.texture != texture) {
+      glBindTexture(GL_TEXTURE_2D, c.texture);
+      texture = c.texture;
+    }
+    if (int(c.blend) != blend) {
+      if (c.blend)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
+      blend = int(c.blend);
+    }
+    glDrawArrays(GL_TRIANGLES, c.first, c.count);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
 }
 
 // ---------------------------------------------------------------- the walk
@@ -194,26 +261,10 @@ void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, Canvas
   canvasSize_ = canvas.size();
   scale_ = canvas.scaleFactor();
   lighting_ = &lighting;
-  depthCleared_ = false;
   ortho_ = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
   clipped_ = false;
-
-  auto beginQuads = [&] {
-    for (auto [program, slot] : {std::pair{&richProgram_, richCanvasSize_}, std::pair{&solidProgram_, solidCanvasSize_}}) {
-      program->use();
-      glUniform2f(slot, canvasSize_.x, canvasSize_.y);
-    }
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);  // fills and mirrored widgets come in either winding
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-    glActiveTexture(GL_TEXTURE0);
-  };
-  glDisable(GL_SCISSOR_TEST);
-  beginQuads();
+  vertices_.clear();
+  commands_.clear();
 
   for (const UiNode& node : nodes_) {
     for (const auto& c : node.object->components()) {
@@ -227,7 +278,6 @@ void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, Canvas
         flushLayer(stats);
         clipped_ = node.clipped;
         clip_ = node.clip;
-        applyClip();
       }
       if (image && node.rect) {
         addImage(node, *image, stats);
@@ -235,15 +285,12 @@ void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, Canvas
         addText(node, *text, log, stats);
       } else if (mesh) {
         flushLayer(stats);
-        drawMesh(node, *mesh, stats);
-        beginQuads();
+        recordMesh(node, *mesh);
       }
     }
   }
   flushLayer(stats);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
+  execute(stats);
 }
 
 void CanvasPass::addImage(const UiNode& node, const Image& image, CanvasPassStats& stats) {
@@ -290,25 +337,42 @@ void CanvasPass::addImageShape(const UiNode& node, const Image& image, const Rec
   p.rgba[3] = toByte(color.a);
   if (p.radius < 0.5f) p.radius = 0;
 
+  bool opaque = p.rgba[3] == 255;
   if (texture) {
-    addRich(p, fill_.data(), fill_.size(), dropY, texture, stats);
+    place(p, fill_.data(), fill_.size(), dropY);
+    commit(kSprite, texture, false, stats);
   } else if (p.radius == 0) {
-    addSolid(p, fill_.data(), fill_.size(), dropY, stats);
+    place(p, fill_.data(), fill_.size(), dropY);
+    commit(kSolid, 0, opaque, stats);
   } else if (image.type() == Image::Type::Simple || image.fillAmount() >= 1) {
-    // Nine pieces: only the four corners need the rounded-corner shader.
+    // Nine pieces: only the corners need the rounded program. Each corner is
+    // its own piece so that its bounds stay tight (see commit()). A bottom
+    // edge (dropY > 0) is only drawn below the face's lower corners: the face
+    // covers the rest of it.
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height, k = p.radius;
-    std::vector<Vec2> middle, corners;
-    addQuad(middle, x0, y0 + k, x1, y1 - k);
-    addQuad(middle, x0 + k, y0, x1 - k, y0 + k);
-    addQuad(middle, x0 + k, y1 - k, x1 - k, y1);
-    addQuad(corners, x0, y0, x0 + k, y0 + k);
-    addQuad(corners, x1 - k, y0, x1, y0 + k);
-    addQuad(corners, x0, y1 - k, x0 + k, y1);
-    addQuad(corners, x1 - k, y1 - k, x1, y1);
-    addSolid(p, middle.data(), middle.size(), dropY, stats);
-    addRich(p, corners.data(), corners.size(), dropY, sprites_.white(), stats);
+    bool edgeOnly = dropY > 0;
+    auto piece = [&](Kind kind, float ax, float ay, float bx, float by) {
+      scratch_.clear();
+      addQuad(scratch_, ax, ay, bx, by);
+      place(p, scratch_.data(), scratch_.size(), dropY);
+      commit(kind, 0, kind == kSolid && opaque, stats);
+    };
+    if (edgeOnly) {
+      piece(kSolid, x0, y0 + k, x1, std::min(y1 - k, y0 + k + dropY));
+    } else {
+      piece(kSolid, x0, y0 + k, x1, y1 - k);
+      piece(kSolid, x0 + k, y1 - k, x1 - k, y1);
+    }
+    piece(kSolid, x0 + k, y0, x1 - k, y0 + k);
+    piece(kRounded, x0, y0, x0 + k, y0 + k);
+    piece(kRounded, x1 - k, y0, x1, y0 + k);
+    if (!edgeOnly) {
+      piece(kRounded, x0, y1 - k, x0 + k, y1);
+      piece(kRounded, x1 - k, y1 - k, x1, y1);
+    }
   } else {
-    addRich(p, fill_.data(), fill_.size(), dropY, sprites_.white(), stats);
+    place(p, fill_.data(), fill_.size(), dropY);
+    commit(kRounded, 0, false, stats);
   }
 }
 
@@ -333,75 +397,82 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   if (layout.glyphs.empty()) return;
   const float size = layout.fontSize;
   const Mat4& m = node.drawMatrix;
-  Rect bounds;
-  bool empty = true;
 
-  auto emit = [&](Color c, Vec2 offset, float softness) {
+  // `reach` is how far outside the outline the quad must extend, as a share
+  // of the distance field's spread: a little for the edge's smoothing, more
+  // for a blurred shadow. Trimming the rest of the padding keeps glyph quads
+  // (and the pixels they shade) small.
+  auto emit = [&](Color c, Vec2 offset, float softness, float reach) {
     uint8_t k[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    const float trimEm = GlyphAtlas::spreadEm() * (1.0f - std::min(reach, 1.0f));
+    const float trimUv = trimEm * GlyphAtlas::kPixelsPerEm / float(GlyphAtlas::kSide);
+    pending_.clear();
+    bool empty = true;
     for (const PlacedGlyph& g : layout.glyphs) {
       const GlyphAtlas::Glyph& a = atlas_->glyph(g.codePoint);
       if (!a.visible) continue;
-      float x0 = g.x + a.left * size + offset.x, x1 = g.x + a.right * size + offset.x;
-      float y0 = g.baseline + a.bottom * size + offset.y, y1 = g.baseline + a.top * size + offset.y;
+      float x0 = g.x + (a.left + trimEm) * size + offset.x, x1 = g.x + (a.right - trimEm) * size + offset.x;
+      float y0 = g.baseline + (a.bottom + trimEm) * size + offset.y;
+      float y1 = g.baseline + (a.top - trimEm) * size + offset.y;
       Vec3 p00 = m.transformPoint({x0, y0, 0}), p10 = m.transformPoint({x1, y0, 0});
       Vec3 p11 = m.transformPoint({x1, y1, 0}), p01 = m.transformPoint({x0, y1, 0});
-      for (Vec3 q : {p00, p10, p11, p01}) growBounds(bounds, empty, q.x, q.y);
+      for (Vec3 q : {p00, p10, p11, p01}) growBounds(pendingBounds_, empty, q.x, q.y);
+      float u0 = a.u0 + trimUv, u1 = a.u1 - trimUv, v0 = a.v0 + trimUv, v1 = a.v1 - trimUv;
       auto vtx = [&](Vec3 q, float u, float v) {
-        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness, kKindGlyph};
+        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness, 0};
       };
       // Atlas rows run top to bottom: v0 is the glyph's top.
-      Vertex bl = vtx(p00, a.u0, a.v1), br = vtx(p10, a.u1, a.v1);
-      Vertex tr = vtx(p11, a.u1, a.v0), tl = vtx(p01, a.u0, a.v0);
-      rich_.insert(rich_.end(), {bl, br, tr, bl, tr, tl});
+      Vertex bl = vtx(p00, u0, v1), br = vtx(p10, u1, v1);
+      Vertex tr = vtx(p11, u1, v0), tl = vtx(p01, u0, v0);
+      pending_.insert(pending_.end(), {bl, br, tr, bl, tr, tl});
       ++stats.glyphs;
     }
+    commit(kGlyph, 0, false, stats);
   };
+  constexpr float kEdgeReach = 0.35f;
   const TextShadow& shadow = text.shadow();
   if (shadow.enabled && shadow.color.a > 0) {
     Color sc = shadow.color;
     sc.a = clamp01(sc.a * color.a);
     // Blur radius in canvas units -> distance-field units (0.5 spans one spread).
     float soft = std::clamp(shadow.softness / size / GlyphAtlas::spreadEm() * 0.5f, 0.0f, 0.5f);
-    emit(sc, shadow.offset, soft);
+    emit(sc, shadow.offset, soft, kEdgeReach + 2 * soft);
   }
-  emit(color, {0, 0}, 0);
-  if (!empty) richBounds_.push_back(bounds);
+  emit(color, {0, 0}, 0, kEdgeReach);
   if (atlas_->full() && !warnedAtlasFull_) {
     log.warning("render: the glyph atlas is full; further new glyphs are not drawn");
     warnedAtlasFull_ = true;
   }
 }
 
-void CanvasPass::drawMesh(const UiNode& node, const MeshRenderer& r, CanvasPassStats& stats) {
+void CanvasPass::recordMesh(const UiNode& node, const MeshRenderer& r) {
   if (!r.mesh || !r.material) return;
   const GpuMeshCache::Entry* e = meshes_.get(r.mesh);
   if (!e) return;
-  if (!depthCleared_) {
-    // Models of this canvas sort among themselves only, never against the scene.
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (clipped_) glEnable(GL_SCISSOR_TEST);
-    depthCleared_ = true;
+  // The model's screen bounds (inside the clip), where its depth is cleared.
+  Vec3 lo = r.mesh->boundsMin(), hi = r.mesh->boundsMax();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 c = node.drawMatrix.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x);
+    y1 = std::max(y1, c.y);
   }
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  if (r.material->isTransparent()) {
-    glEnable(GL_BLEND);
-    if (r.material->blend == BlendMode::Additive)
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  meshPass_.begin(ortho_, {0, 0, -1, 0}, *lighting_);
-  meshPass_.draw(*e, node.drawMatrix, *r.material);
-  meshPass_.end();
-  glDepthMask(GL_TRUE);
-  ++stats.meshes;
+  Rect area = Rect::fromMinMax({x0, y0}, {x1, y1});
+  if (clipped_) area = area.intersect(clip_);
+  if (area.width <= 0 || area.height <= 0) return;
+  Command c;
+  c.isMesh = true;
+  c.mesh = e;
+  c.material = r.material.get();
+  c.model = node.drawMatrix;
+  c.clipped = true;
+  c.sx = int(std::floor(area.x * scale_)) - 1;
+  c.sy = int(std::floor(area.y * scale_)) - 1;
+  c.sw = int(std::ceil((area.x + area.width) * scale_)) + 1 - c.sx;
+  c.sh = int(std::ceil((area.y + area.height) * scale_)) + 1 - c.sy;
+  commands_.push_back(c);
 }
 
 }  // namespace rt

@@ -4,12 +4,12 @@
 // canvas (lit, in an orthographic view in canvas units). Needs a current
 // OpenGL ES 3.0 context.
 //
-// Cost on a software rasteriser is mostly per pixel, so geometry is split by
-// what a pixel needs: plain colour (panel middles, bars, dim layers) goes to a
-// solid batch with a trivial shader; sprites, rounded corners and glyphs go to
-// a rich batch. A layer holds one of each and draws solid first, then rich;
-// a solid piece that would land on a rich piece already in the layer starts a
-// new layer, so the result is exactly the tree's painter's order.
+// Cost on a software rasteriser is mostly per pixel, so every piece goes to
+// the cheapest of four programs that can draw it: plain colour (panel
+// middles, bars, dim layers), rounded corners, sprites, and glyphs. A layer
+// holds one batch of each and draws them in that order; a piece that would
+// land under a piece already in a later batch of the layer starts a new
+// layer, so the result is exactly the tree's painter's order.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/SpriteTextureCache.h"
+#include "runtime/render/StreamBufferPool.h"
 #include "runtime/ui/ui_tree.h"
 
 namespace rt {
@@ -41,8 +42,9 @@ struct CanvasPassStats {
 
 class CanvasPass {
  public:
-  CanvasPass(SpriteTextureCache& sprites, GpuMeshCache& meshes, MeshPass& meshPass)
-      : sprites_(sprites), meshes_(meshes), meshPass_(meshPass) {}
+  CanvasPass(SpriteTextureCache& sprites, GpuMeshCache& meshes, MeshPass& meshPass,
+             StreamBufferPool& streams)
+      : sprites_(sprites), meshes_(meshes), meshPass_(meshPass), streams_(streams) {}
   ~CanvasPass();
   bool init(std::string* error);
   // The font may be missing (texts are then skipped, with one warning).
@@ -51,7 +53,8 @@ class CanvasPass {
     atlas_ = atlas;
   }
 
-  // Draws the canvas over what is in the framebuffer.
+  // Draws the canvas over what is in the framebuffer. The tree is walked
+  // first and its geometry uploaded once; then the draws run.
   void draw(Canvas& canvas, const Lighting& lighting, Log& log, CanvasPassStats& stats);
 
  private:
@@ -69,46 +72,72 @@ class CanvasPass {
     float radius;
     uint8_t rgba[4];
   };
+  enum Kind { kSolid, kRounded, kSprite, kGlyph, kKindCount };
+  struct Batch {
+    std::vector<Vertex> vertices;
+    std::vector<Rect> bounds;  // canvas-space bounds of the pieces, for overlap tests
+  };
+
   void addImage(const UiNode& node, const Image& image, CanvasPassStats& stats);
   void addImageShape(const UiNode& node, const Image& image, const Rect& r, float dropY, Color color,
                      GLuint texture, CanvasPassStats& stats);
   void addText(const UiNode& node, const Text& text, Log& log, CanvasPassStats& stats);
-  void drawMesh(const UiNode& node, const MeshRenderer& renderer, CanvasPassStats& stats);
+  void recordMesh(const UiNode& node, const MeshRenderer& renderer);
 
-  void emitTriangles(std::vector<Vertex>& out, const Piece& p, const Vec2* points, size_t count,
-                     float dropY, Rect& bounds);
-  void addSolid(const Piece& p, const Vec2* points, size_t count, float dropY, CanvasPassStats& stats);
-  void addRich(const Piece& p, const Vec2* points, size_t count, float dropY, GLuint texture,
-               CanvasPassStats& stats);
+  // A draw recorded during the walk, run once the geometry is uploaded.
+  struct Command {
+    bool isMesh = false;
+    int kind = kSolid;             // quads
+    GLint first = 0;               // quads: vertex range
+    GLsizei count = 0;
+    bool blend = true;
+    GLuint texture = 0;
+    const GpuMeshCache::Entry* mesh = nullptr;  // models
+    const Material* material = nullptr;
+    Mat4 model;
+    bool clipped = false;          // the scissor rectangle, window pixels
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+  };
+
+  // Places points of a piece into canvas units into pending_.
+  void place(const Piece& p, const Vec2* points, size_t count, float dropY);
+  // Moves pending_ into the batch of `kind` (`texture` for sprites).
+  void commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats& stats);
+  // Turns the layer's batches into commands.
   void flushLayer(CanvasPassStats& stats);
-  void applyClip();
+  void setScissor(Command& c) const;
+  void execute(CanvasPassStats& stats);
 
   SpriteTextureCache& sprites_;
   GpuMeshCache& meshes_;
   MeshPass& meshPass_;
+  StreamBufferPool& streams_;
   const Font* font_ = nullptr;
   GlyphAtlas* atlas_ = nullptr;
-  GlProgram richProgram_, solidProgram_;
-  GLint richCanvasSize_ = -1, solidCanvasSize_ = -1;
-  GLuint vao_ = 0, buffer_ = 0, atlasTexture_ = 0;
+  GlProgram programs_[kKindCount];
+  GLint canvasSizeSlots_[kKindCount] = {-1, -1, -1, -1};
+  GLuint vao_ = 0, atlasTexture_ = 0;
   bool warnedNoFont_ = false, warnedAtlasFull_ = false;
 
-  // The layer being built.
-  std::vector<Vertex> solid_, rich_;
+  // The layer being built, and the piece being made.
+  Batch layer_[kKindCount];
   bool solidOpaque_ = true;
-  std::vector<Rect> richBounds_;
-  GLuint richTexture_ = 0;  // 0 while no piece of the rich batch needs a sprite
+  GLuint spriteTexture_ = 0;
+  std::vector<Vertex> pending_;
+  std::vector<Vertex> vertices_;  // every quad of the canvas, in command order
+  std::vector<Command> commands_;
+  Rect pendingBounds_;
 
   // Per canvas being drawn.
   std::vector<UiNode> nodes_;
   std::vector<Vec2> fill_;
+  std::vector<Vec2> scratch_;
   bool clipped_ = false;
   Rect clip_;
   Vec2 canvasSize_{};
   float scale_ = 1;
   Mat4 ortho_;
   const Lighting* lighting_ = nullptr;
-  bool depthCleared_ = false;
 };
 
 }  // namespace rt

@@ -18,7 +18,6 @@ Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 }  // namespace
 
 EffectPass::~EffectPass() {
-  if (buffer_) glDeleteBuffers(1, &buffer_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -26,18 +25,6 @@ bool EffectPass::init(std::string* error) {
   if (!program_.build("effect", shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
   viewProjection_ = program_.uniform("u_viewProjection");
   glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &buffer_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
-  glBindVertexArray(0);
   return true;
 }
 
@@ -105,27 +92,38 @@ void EffectPass::add(const ParticleSystem& ps) {
   }
 }
 
-int EffectPass::draw(const Mat4& viewProjection) {
+int EffectPass::draw(const Mat4& viewProjection, StreamBufferPool& streams) {
   if (blended_.empty() && additive_.empty()) return 0;
-  int calls = 0;
+  // One upload for both batches (see StreamBufferPool).
+  const GLint additiveFirst = GLint(blended_.size());
+  blended_.insert(blended_.end(), additive_.begin(), additive_.end());
   program_.use();
   glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, viewProjection.m);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  streams.upload(blended_.data(), blended_.size() * sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
   glDisable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
-  auto submit = [&](const std::vector<Vertex>& v) {
-    if (v.empty()) return;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+  int calls = 0;
+  if (additiveFirst > 0) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, additiveFirst);
     ++calls;
-  };
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  submit(blended_);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  submit(additive_);
+  }
+  if (!additive_.empty()) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, additiveFirst, GLsizei(additive_.size()));
+    ++calls;
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

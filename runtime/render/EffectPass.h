@@ -10,6 +10,7 @@
 
 #include "runtime/math/math.h"
 #include "runtime/render/GlProgram.h"
+#include "runtime/render/StreamBufferPool.h"
 
 namespace rt {
 
@@ -25,7 +26,7 @@ class EffectPass {
   void add(const TrailRenderer& trail, double now);
   void add(const ParticleSystem& particles);
   // Draws what was added; returns the number of draw calls.
-  int draw(const Mat4& viewProjection);
+  int draw(const Mat4& viewProjection, StreamBufferPool& streams);
 
  private:
   struct Vertex {
@@ -37,7 +38,7 @@ class EffectPass {
 
   GlProgram program_;
   GLint viewProjection_ = -1;
-  GLuint vao_ = 0, buffer_ = 0;
+  GLuint vao_ = 0;
   std::vector<Vertex> blended_, additive_;
   Vec3 eye_, right_, up_;
 };

@@ -44,7 +44,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
   r->backgroundBottom_ = r->background_.uniform("u_bottom");
   glGenVertexArrays(1, &r->emptyVao_);
   r->sprites_ = std::make_unique<SpriteTextureCache>();
-  r->canvasPass_ = std::make_unique<CanvasPass>(*r->sprites_, r->meshes_, r->meshPass_);
+  r->canvasPass_ = std::make_unique<CanvasPass>(*r->sprites_, r->meshes_, r->meshPass_, r->streams_);
   if (!r->canvasPass_->init(error)) return nullptr;
 
   std::string why;
@@ -65,6 +65,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::render(World& world, int width, int height) {
   stats_ = RenderStats{};
   if (width <= 0 || height <= 0) return;
+  streams_.beginFrame();
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -156,7 +157,7 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     if (t->enabled()) effectPass_.add(*t, now);
   for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
     if (p->enabled()) effectPass_.add(*p);
-  stats_.effectDraws = effectPass_.draw(viewProjection);
+  stats_.effectDraws = effectPass_.draw(viewProjection, streams_);
 }
 
 }  // namespace rt

@@ -22,6 +22,7 @@
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/SpriteTextureCache.h"
+#include "runtime/render/StreamBufferPool.h"
 
 namespace rt {
 
@@ -63,6 +64,7 @@ class GlRenderer {
   std::unique_ptr<Font> font_;
   std::unique_ptr<GlyphAtlas> atlas_;
   GpuMeshCache meshes_;
+  StreamBufferPool streams_;
   std::unique_ptr<SpriteTextureCache> sprites_;
   MeshPass meshPass_;
   EffectPass effectPass_;

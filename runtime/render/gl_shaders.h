@@ -175,13 +175,15 @@ void main() {
 }
 )";
 
-// ---- the interface: images, rounded rectangles, glyphs and their shadows ----
+// ---- the interface ----
+// Four programs, one per kind of piece, so each pixel pays only for what it
+// needs (a software rasteriser runs both sides of a branch).
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;  // canvas units
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_local;     // widget units from the rectangle's centre
-layout(location = 4) in vec4 a_shape;     // half width, half height, radius / softness, kind
+layout(location = 4) in vec4 a_shape;     // half width, half height, radius or softness, unused
 uniform vec2 u_canvasSize;
 out vec2 v_uv;
 out vec4 v_color;
@@ -196,7 +198,7 @@ void main() {
 }
 )";
 
-// Plain colour: the large areas (panels, dim layers, bars) take this path.
+// Plain colour: the large areas (panel middles, bars, dim layers).
 inline constexpr const char* kUiSolidFragment = R"(#version 300 es
 precision mediump float;
 in vec4 v_color;
@@ -204,37 +206,57 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 300 es
+// Coverage of a rounded rectangle from its distance, anti-aliased over a
+// pixel; shared by the two rounded programs (see CanvasPass::init).
+inline constexpr const char* kUiRoundedCoverage = R"(#version 300 es
 precision highp float;
-uniform sampler2D u_sprite;
-uniform sampler2D u_atlas;
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
 in vec4 v_shape;
 out vec4 o_color;
+float roundedCoverage() {
+  float radius = v_shape.z;
+  if (radius <= 0.0) return 1.0;
+  vec2 q = abs(v_local) - v_shape.xy + radius;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+  return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiRoundedMain = R"(
 void main() {
-  float kind = v_shape.w;
-  if (kind < 0.5) {
-    // An image, its corners rounded by the distance to a rounded rectangle.
-    vec4 c = texture(u_sprite, v_uv) * v_color;
-    float radius = v_shape.z;
-    if (radius > 0.0) {
-      vec2 q = abs(v_local) - v_shape.xy + radius;
-      float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-      c.a *= clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
-    }
-    if (c.a <= 0.0) discard;
-    o_color = c;
-  } else {
-    // A glyph from the distance-field atlas (0.5 is the outline); shadows
-    // widen the edge into a soft blur.
-    float s = texture(u_atlas, v_uv).r;
-    float w = max(fwidth(s) * 0.5, v_shape.z);
-    float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, s);
-    if (a <= 0.0) discard;
-    o_color = vec4(v_color.rgb, a);
-  }
+  float a = v_color.a * roundedCoverage();
+  if (a <= 0.0) discard;
+  o_color = vec4(v_color.rgb, a);
+}
+)";
+
+inline constexpr const char* kUiSpriteMain = R"(
+uniform sampler2D u_texture;
+void main() {
+  vec4 c = texture(u_texture, v_uv) * v_color;
+  c.a *= roundedCoverage();
+  if (c.a <= 0.0) discard;
+  o_color = c;
+}
+)";
+
+// A glyph from the distance-field atlas (0.5 is the outline); a shadow's
+// softness widens the edge into a blur.
+inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+out vec4 o_color;
+void main() {
+  float s = texture(u_texture, v_uv).r;
+  float w = max(fwidth(s) * 0.5, v_shape.z);
+  float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, s);
+  if (a <= 0.0) discard;
+  o_color = vec4(v_color.rgb, a);
 }
 )";
 

@@ -36,9 +36,7 @@ World::World() = default;
 World::~World() {
   // Objects go first (their onDestroy may still use systems and services),
   // then the systems.
-  requestedLoad_ = -1;
-  unloadScene(current_.id);
-  unloadScene(0);
+  unloadAll();
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
@@ -669,6 +667,14 @@ void World::advanceAsyncLoads() {
 }
 
 void World::loadSceneNow(int buildIndex) { activateScene(buildIndex); }
+
+void World::unloadAll() {
+  requestedLoad_ = -1;
+  asyncLoads_.clear();
+  unloadScene(current_.id);
+  unloadScene(0);
+  flushDestroys();
+}
 
 void World::unloadScene(int sceneId) {
   Scene& scene = sceneId == 0 ? survivors_ : current_;

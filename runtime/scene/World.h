@@ -160,6 +160,9 @@ class World {
   std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex);
   // Builds and activates a scene at once (for start-up and tests).
   void loadSceneNow(int buildIndex);
+  // Unloads every scene, survivors included, running their onDestroy hooks
+  // (shutdown: call it while the services the behaviours use still exist).
+  void unloadAll();
   int activeBuildIndex() const { return activeBuildIndex_; }
   int activeSceneId() const { return currentSceneId_; }
   // Number of scene activations so far.

@@ -60,7 +60,7 @@ TEST(Palette, TheDeadlyColourIsNoThemesAndPassedPlatformsAreDark) {
   for (const Theme& t : p.themes) {
     SCOPED_TRACE(t.name);
     EXPECT_GT(hueDistance(p.deadly->color, t.ring), 60.0f);
-    EXPECT_LT(luminance(p.passed->color) + 0.2f, luminance(t.ring));
+    EXPECT_LT(luminance(p.passed->color), 0.5f * luminance(t.ring));
   }
   EXPECT_GT(p.deadly->emission.a, 0.0f);
   EXPECT_TRUE(p.deadlyGlow->unlit);

@@ -17,7 +17,6 @@
 #include "game/sound/SoundManager.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/Camera.h"
-#include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/support/game_world.h"
@@ -179,7 +178,9 @@ TEST_F(PlayScene, ABallBouncesOnTheBaseWithoutReachingTheFirstRing) {
     low = std::min(low, y);
     high = std::max(high, y);
   }
-  EXPECT_GT(low, kBallStartY - 0.05f) << "sank into the base";
+  // A landing may press in for about one physics step (3.8 m/s for 0.02 s),
+  // never through the 0.3 m of the base.
+  EXPECT_GT(low, kBallStartY - 0.12f) << "sank into the base";
   EXPECT_GT(high, kBallStartY + 0.2f) << "the base should bounce the ball";
   float top = high + (kBallColliderCenterY + kBallColliderRadius) * 0.8f;
   EXPECT_LT(top, kFirstRingBase + kRingSpacing - kWallHeight * 0.5f);

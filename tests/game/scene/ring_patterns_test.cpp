@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -56,10 +57,14 @@ TEST_P(ClosedRuns, SplitsTheWallsIntoRunsAndMeasuresTheGaps) {
   const RunCase& c = GetParam();
   SectorMask m = mask(c.row);
   auto runs = closedRuns(m);
-  ASSERT_EQ(runs.size(), c.runs.size());
+  // Which run comes first is not part of the contract.
+  std::sort(runs.begin(), runs.end(), [](SectorRun a, SectorRun b) { return a.first < b.first; });
+  auto expected = c.runs;
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(runs.size(), expected.size());
   for (size_t i = 0; i < runs.size(); ++i) {
-    EXPECT_EQ(runs[i].first, c.runs[i].first) << "run " << i;
-    EXPECT_EQ(runs[i].count, c.runs[i].second) << "run " << i;
+    EXPECT_EQ(runs[i].first, expected[i].first) << "run " << i;
+    EXPECT_EQ(runs[i].count, expected[i].second) << "run " << i;
   }
   EXPECT_EQ(widestGap(m), c.widest);
   EXPECT_EQ(narrowestGap(m), c.narrowest);

@@ -188,7 +188,8 @@ TEST_F(Templates, SpikesHangUnderTheRingOnTheBallsLine) {
   ASSERT_GT(spike.childCount(), 1u);
   EXPECT_NE(spike.child(0)->getComponent<rt::MeshRenderer>(), nullptr);
 
-  // Under the ring's platform, above the highest bounce from the ring below.
+  // Under the ring's platform, above the highest bounce from the ring below,
+  // and across the ball's line.
   float lowestSafe = -kRingSpacing + kPlatformThickness * 0.5f + bouncePeakAbovePlatform();
   int parts = 0;
   for (size_t i = 1; i < spike.childCount(); ++i) {
@@ -197,15 +198,30 @@ TEST_F(Templates, SpikesHangUnderTheRingOnTheBallsLine) {
     if (!turn) continue;
     ++parts;
     EXPECT_FALSE(turn->isParent);
-    auto* trigger = part->getComponent<rt::SphereCollider>();
+    auto* trigger = part->getComponent<rt::MeshCollider>();
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger());
-    Vec3 p = part->transform().position();
-    EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), -kBallLineZ, 0.01f);
-    float r = trigger->effectiveRadius();
-    EXPECT_LT(p.y + r, -kPlatformThickness * 0.5f);
-    EXPECT_GT(p.y - r, lowestSafe);
-    EXPECT_NE(part->getComponent<rt::MeshRenderer>(), nullptr);
+    EXPECT_TRUE(trigger->convex());
+    ASSERT_TRUE(trigger->mesh());
+    rt::Mat4 m = part->transform().localToWorld();
+    float lo = 1e9f, hi = -1e9f, inner = 1e9f, outer = 0;
+    for (Vec3 p : trigger->mesh()->positions) {
+      Vec3 q = m.transformPoint(p);
+      lo = std::min(lo, q.y);
+      hi = std::max(hi, q.y);
+      float r = std::sqrt(q.x * q.x + q.z * q.z);
+      inner = std::min(inner, r);
+      outer = std::max(outer, r);
+    }
+    EXPECT_LT(hi, -kPlatformThickness * 0.5f);
+    EXPECT_GT(lo, lowestSafe);
+    EXPECT_LT(inner, -kBallLineZ - 0.3f);
+    EXPECT_GT(outer, -kBallLineZ + 0.3f);
+    auto* r = part->getComponent<rt::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    // The visible spikes stay clear of the walls of the ring they hang under.
+    Vec3 tipTop = m.transformPoint({0, kSpikeTipRadius, 0});
+    EXPECT_LT(tipTop.y, -kWallHeight * 0.5f);
   }
   EXPECT_GE(parts, 2);
 }
@@ -265,7 +281,8 @@ TEST_F(Templates, TheBallsAreInactiveTaggedAndBuiltAsTheBallControllerExpects) {
     EXPECT_FLOAT_EQ(body->mass(), 1.25f);
     EXPECT_TRUE(body->useGravity());
     EXPECT_TRUE(body->continuousCollision());
-    EXPECT_EQ(body->constraints(), rt::RigidBodyConstraints::None);
+    EXPECT_EQ(body->constraints(), rt::RigidBodyConstraints::FreezePositionX |
+                                      rt::RigidBodyConstraints::FreezePositionZ);
     auto* sphere = ball->getComponent<rt::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_EQ(sphere->center(), (Vec3{0, -0.1f, 0}));

@@ -14,7 +14,12 @@ using ::testing::IsEmpty;
 using ContactTest = PhysicsFixture;
 
 TEST_F(ContactTest, DroppedBallLandsOnceOnSolidRingAndRestsOnIt) {
-  makePlatform("platform", 0, /*trigger=*/false, /*convex=*/false);
+  // Turned so the ball lands inside one of the ring's parts: on the seam
+  // between two parts a free ball would slowly roll off (the ball of the game
+  // is held on its line).
+  makePlatform("platform", 0, /*trigger=*/false, /*convex=*/false)
+      .transform()
+      .setRotation(Quat::euler(0, 7.5f, 0));
   SceneObject& ball = makeBall("ball", 2.0f);
   frames(240);
   // The platform was made first, so it hears of the pair first.

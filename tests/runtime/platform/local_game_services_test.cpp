@@ -191,7 +191,8 @@ TEST_F(LocalGameServicesTest, TheScreensListWhatIsStoredAndClose) {
   EXPECT_EQ(lines.back(), "and 5 more");
   auto* row = s->screenRoot()->findChild("Card")->findChild("Row0");
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->getComponent<rt::Text>()->text(), "board10   0");
+  EXPECT_EQ(row->findChild("Name")->getComponent<rt::Text>()->text(), "board10");
+  EXPECT_EQ(row->findChild("Value")->getComponent<rt::Text>()->text(), "0");
   frames(1);
   ASSERT_TRUE(s->closeButton());
   tapOn(s->closeButton()->object());

@@ -1,0 +1,270 @@
+// One physics step of a full tower: 61 turning rings (a platform and up to
+// eight wall pieces each), the ball climbing it as the game plays (bounces,
+// jumps through the ring above, which turns solid behind it, the fall
+// through the whole tower at the level's end), and optionally 40 debris
+// pieces thrown out and falling through it again and again.
+//
+// Only PhysicsSystem::fixedStep is timed; turning the rings and steering the
+// ball (game code) happen between steps. Reported: the median and the 99th
+// percentile of the step time (goals: 25 / 100 us without debris, 80 / 300 us
+// with it).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/geometry/shapes.h"
+#include "runtime/physics/BoxCollider.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/RigidBody.h"
+#include "runtime/physics/SphereCollider.h"
+#include "runtime/scene/World.h"
+
+namespace {
+
+using namespace rt;
+
+constexpr int kRings = 61;
+constexpr float kRingGap = 1.8f;
+constexpr float kStep = 0.02f;
+
+class Tower;
+
+// The ball's side of the game: lands, bounces, passes rings.
+class BallScript : public Behaviour {
+ public:
+  explicit BallScript(Tower* tower) : tower_(tower) {}
+  void onCollisionEnter(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+
+ private:
+  Tower* tower_;
+};
+
+class Tower {
+ public:
+  explicit Tower(int debrisCount) : physics_(PhysicsSystem::of(world_)) {
+    MeshPtr platformMesh = makeAnnulusSector(0.6f, 1.6f, 0.2f, 0, 360, 12);
+    MeshPtr wallMesh = makeAnnulusSector(0.6f, 1.6f, 0.3f, 0, 30, 2);
+    for (int r = 0; r < kRings; ++r) {
+      SceneObject& ring = world_.createObject("ring");
+      ring.transform().setPosition({0, kRingGap * float(r), 0});
+      rings_.push_back(&ring);
+      speeds_.push_back((r % 2 ? -1.0f : 1.0f) * (1.5f + 0.25f * float(r % 5)));
+      angles_.push_back(0);
+      SceneObject& platform = world_.createObject("platform", &ring);
+      auto& collider = platform.addComponent<MeshCollider>();
+      collider.setMesh(platformMesh);
+      platforms_.push_back(&collider);
+      // Eight of the twelve sectors walled, the open gap moving round.
+      for (int k = 0; k < 8; ++k) {
+        SceneObject& wall = world_.createObject("wall", &ring);
+        wall.transform().setLocalPosition({0, 0.25f, 0});
+        wall.transform().setLocalRotation(Quat::euler(0, 30.0f * float((k + r) % 12), 0));
+        wall.addComponent<MeshCollider>().setMesh(wallMesh);
+      }
+    }
+    ball_ = &world_.createObject("ball");
+    sphere_ = &ball_->addComponent<SphereCollider>();
+    body_ = &ball_->addComponent<RigidBody>();
+    body_->setMass(1.25f);
+    body_->setContinuousCollision(true);
+    body_->setConstraints(RigidBodyConstraints::FreezePositionX |
+                          RigidBodyConstraints::FreezePositionZ |
+                          RigidBodyConstraints::FreezeRotation);
+    ball_->addComponent<BallScript>(this);
+    startLevel();
+
+    MeshPtr pieceMesh = makeBox({0.12f, 0.08f, 0.1f});
+    for (int i = 0; i < debrisCount; ++i) {
+      SceneObject& piece = world_.createObject("debris");
+      if (getenv("SPHERES") && *getenv("SPHERES")) piece.addComponent<SphereCollider>().setRadius(0.05f); else
+      piece.addComponent<BoxCollider>().setSize({0.12f, 0.08f, 0.1f});
+      debris_.push_back(&piece);
+    }
+    // Debris gets its bodies at run time, as the ball's pieces do.
+    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>().setMass(0.05f);
+    throwDebris();
+  }
+
+  PhysicsSystem& physics() { return physics_; }
+  int levelsClimbed() const { return levels_; }
+  int highestRing() const { return highest_; }
+
+  // Game code between two steps.
+  void beforeStep() {
+    for (size_t r = 0; r < rings_.size(); ++r) {
+      rings_[r]->transform().rotate({0, 1, 0}, speeds_[r]);
+      angles_[r] += speeds_[r];
+    }
+    const float y = ball_->transform().position().y;
+    // The full collider again once it clears the ring just passed.
+    if (restoring_ && y - 0.5f > kRingGap * float(currentRing_) + 0.12f) {
+      restoring_ = false;
+      sphere_->setCenter({0, -0.1f, 0});
+      sphere_->setRadius(0.4f);
+    }
+    if (falling_) {
+      if (y < -2) startLevel();
+    } else if (currentRing_ >= kRings - 1) {
+      endLevel();
+    }
+    if (!debris_.empty() && ++debrisClock_ % 120 == 0) throwDebris();
+  }
+
+  void landed(Collider& other) {
+    if (falling_) return;
+    auto* platform = other.object().getComponent<MeshCollider>();
+    if (std::find(platforms_.begin(), platforms_.end(), platform) == platforms_.end()) {
+      // A wall: the aura carries the ball on (the bench is not about dying).
+      physics_.ignoreCollision(*sphere_, other);
+      return;
+    }
+    if (gapAbove()) {
+      // A tap: the tiny collider high on the ball, up through the next ring.
+      sphere_->setCenter({0, 0.4f, 0});
+      sphere_->setRadius(0.08f);
+      body_->setVelocity({0, 7.5f, 0});
+    } else {
+      body_->setVelocity({});
+      body_->addImpulse({0, 4.75f, 0});
+    }
+  }
+
+  void passed(Collider& other) {
+    if (falling_) return;
+    auto* platform = other.object().getComponent<MeshCollider>();
+    if (!platform || std::find(platforms_.begin(), platforms_.end(), platform) == platforms_.end())
+      return;
+    // Left through the top, not back down after grazing it.
+    const int ring = int(std::find(platforms_.begin(), platforms_.end(), platform) - platforms_.begin());
+    if (ball_->transform().position().y + sphere_->center().y < kRingGap * float(ring)) return;
+    platform->setTrigger(false);
+    platform->setConvex(false);
+    currentRing_ = ring;
+    highest_ = std::max(highest_, currentRing_);
+    restoring_ = true;
+  }
+
+ private:
+  // Whether the ring above has an open sector over the ball (at 180 degrees),
+  // as the player waits for before a tap.
+  bool gapAbove() const {
+    const int r = currentRing_ + 1;
+    if (r >= kRings) return true;
+    for (float offset : {-12.0f, 0.0f, 12.0f}) {
+      float local = std::fmod(180.0f + offset - angles_[size_t(r)], 360.0f);
+      if (local < 0) local += 360.0f;
+      int sector = int(local / 30.0f) % 12;
+      // Walls stand on sectors (k + r) % 12 for k < 8.
+      if ((sector - r % 12 + 12) % 12 < 8) return false;
+    }
+    return true;
+  }
+
+  void startLevel() {
+    falling_ = false;
+    restoring_ = false;
+    currentRing_ = 0;
+    for (size_t r = 0; r < platforms_.size(); ++r) {
+      platforms_[r]->setTrigger(r != 0);
+      platforms_[r]->setConvex(r != 0);
+    }
+    ball_->transform().setPosition({0, 0.6f, -1.2f});
+    sphere_->setCenter({0, -0.1f, 0});
+    sphere_->setRadius(0.4f);
+    body_->setUseGravity(true);
+    body_->setVelocity({});
+  }
+
+  void endLevel() {
+    // The level's end: every platform a trigger again, the ball falls through.
+    falling_ = true;
+    ++levels_;
+    for (MeshCollider* p : platforms_) {
+      p->setTrigger(true);
+      p->setConvex(true);
+    }
+    body_->setUseGravity(false);
+    body_->setVelocity({0, -15, 0});
+  }
+
+  void throwDebris() {
+    const Vec3 at = ball_->transform().position();
+    for (SceneObject* piece : debris_) {
+      piece->transform().setPosition(
+          at + Vec3{world_.random().floatRange(-0.3f, 0.3f), world_.random().floatRange(0, 0.4f),
+                    world_.random().floatRange(-0.3f, 0.3f)});
+      auto* body = piece->getComponent<RigidBody>();
+      body->setVelocity({world_.random().floatRange(-3, 3), world_.random().floatRange(0, 4),
+                         world_.random().floatRange(-3, 3)});
+      body->setAngularVelocity({world_.random().floatRange(-6, 6), 0, world_.random().floatRange(-6, 6)});
+    }
+  }
+
+  World world_;
+  PhysicsSystem& physics_;
+  std::vector<SceneObject*> rings_;
+  std::vector<float> speeds_;
+  std::vector<float> angles_;
+  std::vector<MeshCollider*> platforms_;
+  std::vector<SceneObject*> debris_;
+  SceneObject* ball_ = nullptr;
+  SphereCollider* sphere_ = nullptr;
+  RigidBody* body_ = nullptr;
+  int currentRing_ = 0;
+  int debrisClock_ = 0;
+  int levels_ = 0;
+  int highest_ = 0;
+  bool falling_ = false;
+  bool restoring_ = false;
+};
+
+void BallScript::onCollisionEnter(Collider& other) { tower_->landed(other); }
+void BallScript::onTriggerExit(Collider& other) { tower_->passed(other); }
+
+void towerStep(benchmark::State& state) {
+  Tower tower(int(state.range(0)));
+  for (int i = 0; i < 300; ++i) {  // settle, fill caches
+    tower.beforeStep();
+    tower.physics().fixedStep(kStep);
+  }
+  std::vector<double> micros;
+  micros.reserve(size_t(state.max_iterations));
+  double inReach = 0;
+  for (auto _ : state) {
+    tower.beforeStep();
+    auto t0 = std::chrono::steady_clock::now();
+    tower.physics().fixedStep(kStep);
+    auto t1 = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+    inReach += tower.physics().stats().kinematicInReach;
+  }
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
+  state.counters["median_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = micros.back();
+  state.counters["kinematic_in_reach"] = inReach / double(micros.size());
+  state.counters["levels"] = tower.levelsClimbed();
+  state.counters["highest_ring"] = tower.highestRing();
+}
+
+// 12000 steps: the climb of the whole tower and the fall at its end.
+BENCHMARK(towerStep)
+    ->ArgName("debris")
+    ->Arg(0)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Iterations(12000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,384 @@
+#include "game/autoplay/jump_forecast.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/ball/BallController.h"
+#include "game/flow/UIManager.h"
+#include "game/level/Rotator.h"
+#include "game/level/spikeRotate.h"
+#include "runtime/geometry/Mesh.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/PhysicsSystem.h"
+#include "runtime/physics/RigidBody.h"
+#include "runtime/physics/SphereCollider.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/scene/World.h"
+
+namespace game {
+
+namespace {
+
+using rt::Quat;
+using rt::Vec3;
+
+// BallController::update turns the ball this much about its own x axis each
+// frame until the level is clear, and squashAndStretch widens it while it
+// rises; the probe's centre turns and its radius grows with it.
+constexpr float kBallSpinDegrees = 20.0f;
+constexpr float kStretchPerSecond = 0.3f;
+constexpr float kStretchLimit = 0.8f;
+// A ball this close above a solid surface may be touching it: a contact
+// would change its motion before the jump, so the start is not exact.
+constexpr float kContactSlack = 0.01f;
+// How long the forecast follows a jump at most, and how far past the ring's
+// walls it keeps checking spikes (the ball rises a little more before the
+// pass stops it).
+constexpr int kMaxFrames = 90;
+constexpr float kSpikeWatchAbove = 0.8f;
+constexpr float kNoRingRise = 2.0f;
+// Matches the World's accumulator test.
+constexpr double kTimeEpsilon = 1e-9;
+
+float wrap360(float degrees) {
+  float d = std::fmod(degrees, 360.0f);
+  return d < 0 ? d + 360.0f : d;
+}
+
+const rt::Mesh* meshOf(const rt::SceneObject& piece) {
+  if (auto* c = piece.getComponent<rt::MeshCollider>(); c && c->mesh()) return c->mesh().get();
+  if (auto* r = piece.getComponent<rt::MeshRenderer>(); r && r->mesh) return r->mesh.get();
+  return nullptr;
+}
+
+// Physics steps the coming frame runs, as World::frame counts them.
+int stepsInFrame(double& accumulator, float frameSeconds, float fixedStep) {
+  accumulator += frameSeconds;
+  int steps = 0;
+  while (accumulator + kTimeEpsilon >= fixedStep && steps < rt::Time::kMaxStepsPerFrame) {
+    accumulator -= fixedStep;
+    ++steps;
+  }
+  if (steps == rt::Time::kMaxStepsPerFrame && accumulator > fixedStep)
+    accumulator = std::fmod(accumulator, double(fixedStep));
+  if (accumulator < 0) accumulator = 0;
+  return steps;
+}
+
+float maxAbs(Vec3 v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+
+Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
+  Vec3 ab = b - a;
+  float len2 = ab.lengthSquared();
+  float t = len2 > 1e-12f ? std::clamp(Vec3::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return a + ab * t;
+}
+
+// The highest top of a solid platform (a passed ring's or the base) below
+// `height`: what the resting ball may touch.
+float supportTopBelow(rt::World& world, float height) {
+  float best = -std::numeric_limits<float>::infinity();
+  auto consider = [&](const rt::SceneObject& o) {
+    auto* c = o.getComponent<rt::MeshCollider>();
+    if (!c || c->isTrigger() || !c->mesh() || !o.activeInHierarchy()) return;
+    float top = -std::numeric_limits<float>::infinity();
+    rt::Mat4 m = o.transform().localToWorld();
+    for (Vec3 v : c->mesh()->positions) top = std::fmax(top, m.transformPoint(v).y);
+    if (top <= height && top > best) best = top;
+  };
+  if (rt::SceneObject* base = world.find("default")) consider(*base);
+  if (rt::SceneObject* level = world.find("Level"))
+    for (size_t i = 0; i < level->childCount(); ++i) {
+      rt::SceneObject* ring = level->child(i);
+      for (size_t k = 0; k < ring->childCount(); ++k)
+        if (ring->child(k)->compareTag("inner")) consider(*ring->child(k));
+    }
+  return best;
+}
+
+// The lowest ring above `height` whose platform is still a trigger (not passed).
+rt::SceneObject* ringAbove(rt::World& world, float height) {
+  rt::SceneObject* level = world.find("Level");
+  if (!level) return nullptr;
+  rt::SceneObject* best = nullptr;
+  for (size_t i = 0; i < level->childCount(); ++i) {
+    rt::SceneObject* ring = level->child(i);
+    if (!ring->activeInHierarchy() || ring->isBeingDestroyed()) continue;
+    bool unpassed = false;
+    for (size_t k = 0; k < ring->childCount(); ++k) {
+      rt::SceneObject* part = ring->child(k);
+      if (!part->compareTag("inner")) continue;
+      auto* c = part->getComponent<rt::MeshCollider>();
+      unpassed = c && c->isTrigger();
+    }
+    float y = ring->transform().position().y;
+    if (!unpassed || y <= height) continue;
+    if (!best || y < best->transform().position().y) best = ring;
+  }
+  return best;
+}
+
+// A ring above the ball as the forecast turns it.
+struct TurningRing {
+  const rt::SceneObject* object = nullptr;
+  const Rotator* rotator = nullptr;
+  std::vector<WallArc> walls;
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+  bool turning = false;  // the abc latch, as the forecast runs it
+  int turns = 0;         // frame turns so far in the forecast
+  float wallTop = 0;     // world height of the walls' tops
+
+  Quat rotationNow() const {
+    float degrees = rotator ? rotator->rotateSpeed * float(turns) : 0.0f;
+    return rotation * Quat::angleAxis(degrees, {0, 1, 0});
+  }
+  Vec3 toLocal(Vec3 world, Quat now) const {
+    Vec3 p = now.inverse() * (world - position);
+    return {p.x / scale.x, p.y / scale.y, p.z / scale.z};
+  }
+};
+
+// One spiked ball of a spike hazard and the root it turns with.
+struct TurningSpike {
+  Vec3 centre;       // world, now
+  float radius = 0;  // the trigger's effective radius
+  Vec3 rootPosition;
+  Quat rootRotation;
+  float degreesPerFrame = 0;
+
+  Vec3 centreAfter(int frames) const {
+    Quat turn = Quat::angleAxis(degreesPerFrame * float(frames), {0, 1, 0});
+    Quat q = rootRotation * turn * rootRotation.inverse();
+    return rootPosition + q * (centre - rootPosition);
+  }
+};
+
+std::vector<TurningSpike> spikesOf(rt::World& world, const BallController& ball) {
+  std::vector<TurningSpike> out;
+  // spikeRotate turns its root only while the ball's look is on.
+  auto* look = ball.object().getComponent<rt::MeshRenderer>();
+  bool ballShown = look && look->enabled();
+  for (spikeRotate* part : world.findObjectsOfType<spikeRotate>()) {
+    if (part->isParent) continue;
+    rt::SceneObject& o = part->object();
+    auto* trigger = o.getComponent<rt::SphereCollider>();
+    if (!trigger || !trigger->enabled() || !trigger->isTrigger()) continue;
+    TurningSpike s;
+    s.centre = o.transform().localToWorld().transformPoint(trigger->center());
+    s.radius = trigger->effectiveRadius();
+    rt::SceneObject* root = o.parent();
+    auto* rootTurn = root ? root->getComponent<spikeRotate>() : nullptr;
+    if (root) {
+      s.rootPosition = root->transform().position();
+      s.rootRotation = root->transform().rotation();
+    } else {
+      s.rootPosition = s.centre;
+    }
+    if (rootTurn && rootTurn->isParent && rootTurn->enabled() && ballShown)
+      s.degreesPerFrame = rootTurn->rotateSpeed;
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Checks the probe's move during one physics step against the ring's walls;
+// lowers `clearance` to the smallest room seen.
+void checkWalls(const TurningRing& ring, Vec3 from, Vec3 to, float reach, float& clearance) {
+  Quat now = ring.rotationNow();
+  Vec3 a = ring.toLocal(from, now), b = ring.toLocal(to, now);
+  for (const WallArc& arc : ring.walls) {
+    float low = arc.bottom - reach, high = arc.top + reach;
+    float t0 = 0, t1 = 1;
+    float dy = b.y - a.y;
+    if (std::fabs(dy) < 1e-9f) {
+      if (a.y < low || a.y > high) continue;
+    } else {
+      float ta = (low - a.y) / dy, tb = (high - a.y) / dy;
+      t0 = std::fmax(0.0f, std::fmin(ta, tb));
+      t1 = std::fmin(1.0f, std::fmax(ta, tb));
+      if (t0 > t1) continue;
+    }
+    for (float t : {t0, 0.5f * (t0 + t1), t1}) {
+      Vec3 p = Vec3::lerp(a, b, t);
+      float rho = std::hypot(p.x, p.z);
+      if (rho < arc.innerRadius - reach || rho > arc.outerRadius + reach) continue;
+      float angle = std::atan2(p.x, p.z) * rt::kRadToDeg;
+      float half = rho > reach ? std::asin(reach / rho) * rt::kRadToDeg : 180.0f;
+      clearance = std::fmin(clearance, degreesOutside(arc, angle) - half);
+    }
+  }
+}
+
+}  // namespace
+
+float degreesOutside(const WallArc& arc, float degrees) {
+  float span = arc.toDegrees - arc.fromDegrees;
+  if (span >= 360.0f) return 0;
+  float d = wrap360(degrees - arc.fromDegrees);
+  if (d <= span) return 0;
+  return std::fmin(d - span, 360.0f - d);
+}
+
+std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring) {
+  std::vector<WallArc> out;
+  rt::Mat4 toRing = ring.transform().worldToLocal();
+  for (size_t i = 0; i < ring.childCount(); ++i) {
+    const rt::SceneObject& piece = *ring.child(i);
+    if (!piece.compareTag("outer") || !piece.activeSelf() || piece.isBeingDestroyed()) continue;
+    const rt::Mesh* mesh = meshOf(piece);
+    if (!mesh || mesh->positions.empty()) continue;
+    rt::Mat4 m = toRing * piece.transform().localToWorld();
+    WallArc arc;
+    arc.innerRadius = arc.bottom = std::numeric_limits<float>::infinity();
+    arc.outerRadius = arc.top = -std::numeric_limits<float>::infinity();
+    std::vector<float> angles;
+    angles.reserve(mesh->positions.size());
+    for (Vec3 v : mesh->positions) {
+      Vec3 p = m.transformPoint(v);
+      float rho = std::hypot(p.x, p.z);
+      arc.innerRadius = std::fmin(arc.innerRadius, rho);
+      arc.outerRadius = std::fmax(arc.outerRadius, rho);
+      arc.bottom = std::fmin(arc.bottom, p.y);
+      arc.top = std::fmax(arc.top, p.y);
+      if (rho > 1e-4f) angles.push_back(wrap360(std::atan2(p.x, p.z) * rt::kRadToDeg));
+    }
+    if (angles.empty()) continue;
+    // The piece covers the circle but for its widest empty gap.
+    std::sort(angles.begin(), angles.end());
+    float widest = 360.0f - angles.back() + angles.front();
+    size_t after = 0;  // index of the first angle after the widest gap
+    for (size_t k = 1; k < angles.size(); ++k)
+      if (angles[k] - angles[k - 1] > widest) {
+        widest = angles[k] - angles[k - 1];
+        after = k;
+      }
+    arc.fromDegrees = angles[after];
+    arc.toDegrees = arc.fromDegrees + (360.0f - widest);
+    out.push_back(arc);
+  }
+  return out;
+}
+
+JumpForecast forecastJump(rt::World& world, const BallController& ball, const ForecastMargins& m) {
+  JumpForecast out;
+  const rt::SceneObject& ballObject = ball.object();
+  rt::RigidBody* body = ball.rigidBody();
+  rt::SphereCollider* sphere = ball.sphere();
+  rt::SceneObject* look = ball.body();
+  if (!body || !sphere || ball.isOver || !look || !look->activeSelf()) return out;
+  if (sphere->radius() != BallController::kRestRadius) return out;  // mid-jump
+
+  const rt::Time& time = world.time();
+  const float frameSeconds = rt::Time::kFrameSeconds * time.timeScale;
+  const float fixed = time.fixedDeltaTime;
+  double accumulator = time.fixedAccumulator;
+  auto* physics = world.findSystem<rt::PhysicsSystem>();
+  const Vec3 gravity = physics ? physics->gravity() : Vec3{0, -9.81f, 0};
+  UIManager* ui = world.findObjectOfType<UIManager>();
+  const bool spins = !(ui && ui->isLevelClear);
+
+  const rt::Transform& t = ballObject.transform();
+  Vec3 position = t.position();
+  Vec3 velocity = body->velocity();
+  const Quat rotation = t.rotation();
+  Vec3 scale = t.lossyScale();
+  auto spinAfter = [&](int frames) {
+    return spins ? rotation * Quat::angleAxis(kBallSpinDegrees * float(frames), {1, 0, 0}) : rotation;
+  };
+  const Vec3 bodyOffset = look->transform().position() - position;
+
+  // ---- the tap's own frame: its steps run before the jump ----
+  int steps = stepsInFrame(accumulator, frameSeconds, fixed);
+  if (steps > 0) {
+    Vec3 restCentre = Vec3::scale(scale, sphere->center());
+    float restRadius = sphere->radius() * maxAbs(scale);
+    auto bottom = [&](Vec3 p) { return (p + rotation * restCentre).y - restRadius; };
+    float support = supportTopBelow(world, bottom(position) + 0.05f);
+    bool free = bottom(position) > support + kContactSlack;
+    for (int i = 0; i < steps && free; ++i) {
+      velocity += gravity * fixed;
+      position += velocity * fixed;
+      free = bottom(position) > support + kContactSlack;
+    }
+    if (!free) return out;
+  }
+  out.exact = true;
+
+  // ---- what the jump meets ----
+  TurningRing ring;
+  if (rt::SceneObject* above = ringAbove(world, position.y)) {
+    ring.object = above;
+    ring.rotator = above->getComponent<Rotator>();
+    ring.walls = wallArcsOf(*above);
+    ring.position = above->transform().position();
+    ring.rotation = above->transform().rotation();
+    ring.scale = above->transform().lossyScale();
+    ring.turning = ring.rotator && ring.rotator->abc && ring.rotator->enabled();
+    ring.wallTop = ring.position.y;
+    for (const WallArc& arc : ring.walls) ring.wallTop = std::fmax(ring.wallTop, ring.position.y + arc.top * ring.scale.y);
+    out.ringAbove = true;
+  }
+  std::vector<TurningSpike> spikes = spikesOf(world, ball);
+  auto latchRing = [&](Vec3 ballPosition) {
+    if (!ring.rotator || !ring.rotator->enabled()) return;
+    if (!ring.turning &&
+        Vec3::distance(ring.position, ballPosition + bodyOffset) <= Rotator::kWakeDistance)
+      ring.turning = true;
+    if (ring.turning) ++ring.turns;
+  };
+  latchRing(position);  // the tap frame's update
+
+  // The jump (BallController::jump): straight up, the small probe high in the ball.
+  velocity = {0, BallController::kJumpSpeed, 0};
+  const Vec3 probeCentre = BallController::kJumpCenter;
+  float stretch = scale.x;
+  auto stretchFrame = [&] {
+    if (velocity.y >= 0) stretch = stretch < kStretchLimit ? stretch + kStretchPerSecond * frameSeconds : kStretchLimit;
+  };
+  stretchFrame();
+
+  const float startY = position.y;
+  float wallClearance = std::numeric_limits<float>::infinity();
+  float spikeClearance = std::numeric_limits<float>::infinity();
+  bool wallsBehind = !out.ringAbove || ring.walls.empty();
+  for (int frame = 1; frame <= kMaxFrames; ++frame) {
+    Quat spin = spinAfter(frame);
+    Vec3 worldScale{stretch, scale.y, scale.z};
+    Vec3 offset = spin * Vec3::scale(worldScale, probeCentre);
+    float radius = BallController::kJumpRadius * maxAbs(worldScale);
+    steps = stepsInFrame(accumulator, frameSeconds, fixed);
+    bool done = false;
+    for (int i = 0; i < steps; ++i) {
+      Vec3 before = position + offset;
+      velocity += gravity * fixed;
+      position += velocity * fixed;
+      Vec3 after = position + offset;
+      if (!wallsBehind) checkWalls(ring, before, after, radius + m.wallMetres, wallClearance);
+      for (const TurningSpike& s : spikes) {
+        Vec3 c = s.centreAfter(frame);
+        float gap = Vec3::distance(closestOnSegment(before, after, c), c) - s.radius - radius;
+        spikeClearance = std::fmin(spikeClearance, gap);
+      }
+      float probeBottom = std::fmin(before.y, after.y) - radius;
+      if (!wallsBehind && probeBottom > ring.wallTop + m.wallMetres) {
+        wallsBehind = true;
+        out.framesToClear = frame;
+      }
+      float watchTop = out.ringAbove ? ring.wallTop + kSpikeWatchAbove : startY + kNoRingRise;
+      if (wallsBehind && probeBottom > watchTop) done = true;
+      if (velocity.y <= 0) done = true;  // the top of the jump: nothing more to meet
+    }
+    if (done) break;
+    latchRing(position);
+    stretchFrame();
+  }
+
+  out.wallClearanceDegrees = wallClearance;
+  out.spikeClearance = spikeClearance;
+  out.safe = wallsBehind && wallClearance >= m.wallDegrees && spikeClearance >= m.spikeMetres;
+  return out;
+}
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#include "game/scene/screens_build.h"
+
+#include "game/ball/cameraFollow.h"
+#include "game/flow/UIManager.h"
+#include "game/rewards/AdTimeSpan.h"
+#include "game/scene/screens_motion.h"
+#include "game/scene/screens_parts.h"
+#include "game/scene/screens_widgets.h"
+#include "game/services/AdsCotroller.h"
+#include "game/services/Analytics.h"
+#include "game/services/ScoreReporter.h"
+#include "game/services/demoads.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+
+namespace game {
+
+namespace {
+
+void buildServices(rt::World& w) {
+  w.createObject("AdsController").addComponent<AdsCotroller>();
+  w.createObject("VideoAds").addComponent<demoads>();
+  w.createObject("AdTimeSpan").addComponent<AdTimeSpan>();
+  w.createObject("ScoreReporter").addComponent<ScoreReporter>();
+  w.createObject("Analytics").addComponent<Analytics>();
+}
+
+// The fade to the next level: a full-screen veil that fades in when shown and
+// takes every tap meanwhile.
+void buildFade(ScreenContext& c) {
+  rt::SceneObject& fade = screenRoot(c, "fadeCanvas", "fadeIn", screen_layer::kFade,
+                                     rt::Color::rgb(0x2A2048), false);
+  auto& intro = fade.addComponent<ScreenIntro>();
+  intro.seconds = 0.22f;
+  c.ui.fadeIn = &fade;
+}
+
+// Where the banner shows: the runtime draws the real banner over the
+// window's bottom edge, so the placeholder only marks the strip (screens keep
+// it free) and is hidden with the banner when the device is offline.
+void buildBanner(ScreenContext& c) {
+  rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", screen_layer::kBanner);
+  rt::Image& strip = box(c.world, "banner", canvas.object(),
+                         {.anchor = {0.5f, 0}, .at = {0, 0}, .size = {1080, 150}, .pivot = {0.5f, 0}},
+                         rt::Color{1, 1, 1, 0}, 0);
+  c.ui.banner_img = &strip.object();
+}
+
+}  // namespace
+
+rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char* name,
+                            int sortOrder, rt::Color tint, bool shown) {
+  rt::Canvas& canvas = rt::Canvas::create(c.world, canvasName, sortOrder);
+  auto& root = stretched(c.world, name, canvas.object());
+  auto& image = root.object().addComponent<rt::Image>();
+  image.setColor(tint);
+  root.object().addComponent<rt::CanvasGroup>();
+  root.object().setActive(shown);
+  return root.object();
+}
+
+rt::Animator& addExitAnimator(rt::SceneObject& screen, const char* trigger) {
+  auto& anim = screen.addComponent<rt::Animator>();
+  anim.setUseUnscaledTime(true);
+  anim.onTrigger(trigger, rt::Tween{.toPosition = rt::Vec2{0, -260}, .toAlpha = 0.0f,
+                                    .duration = 0.3f, .ease = rt::Ease::OutCubic});
+  return anim;
+}
+
+rt::SceneObject& screenPanel(ScreenContext& c, rt::SceneObject& screen, rt::Animator* exitAnimator) {
+  rt::SceneObject& panel = stretched(c.world, "panel", screen).object();
+  auto& intro = screen.addComponent<ScreenIntro>();
+  intro.panel = &panel;
+  intro.exitAnimator = exitAnimator;
+  return panel;
+}
+
+rt::Text& screenTitle(ScreenContext& c, rt::SceneObject& parent, std::string text, float y) {
+  rt::Text& t = label(c.world, "title", parent, onScreen({540, y}, {1000, 150}), std::move(text),
+                      {.size = 96});
+  t.setShadow({.enabled = true, .color = {0.12f, 0.04f, 0.28f, 0.6f}, .offset = {0, -8},
+               .softness = 10});
+  return t;
+}
+
+void buildScreens(rt::World& world) {
+  UIManager* ui = world.findObjectOfType<UIManager>();
+  cameraFollow* cam = world.findObjectOfType<cameraFollow>();
+  if (!ui || !cam) {
+    world.log().error("buildScreens: the scene has no UIManager or cameraFollow; build the play "
+                      "scene's layout first");
+    return;
+  }
+  if (ui->homeCanvas) {
+    world.log().warning("buildScreens: the screens are already built");
+    return;
+  }
+  ScreenContext c{world, *ui, *cam};
+  buildServices(world);
+  // The order makes the layers' creation order: where two screens hold an
+  // object of the same name, the one built first is found first.
+  buildHomeScreen(c);
+  buildGiftScreen(c);  // wires the home screen's daily gift button
+  buildChestScreens(c);
+  buildClearScreen(c);
+  buildFailScreen(c);
+  buildShieldScreen(c);
+  buildStoreScreen(c);
+  buildWheelScreen(c);
+  buildFade(c);
+  buildBanner(c);
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include "game/scene/screens_motion.h"
+
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/RectTransform.h"
+
+namespace game {
+
+namespace {
+
+rt::CanvasGroup& groupOf(rt::SceneObject& o) {
+  if (auto* g = o.getComponent<rt::CanvasGroup>()) return *g;
+  return o.addComponent<rt::CanvasGroup>();
+}
+
+rt::Vec2 positionOf(rt::SceneObject& o) {
+  auto* r = o.getComponent<rt::RectTransform>();
+  return r ? r->anchoredPosition() : rt::Vec2{};
+}
+
+void place(rt::SceneObject& o, rt::Vec2 at) {
+  if (auto* r = o.getComponent<rt::RectTransform>()) r->setAnchoredPosition(at);
+}
+
+}  // namespace
+
+void ScreenIntro::awake() {
+  rt::SceneObject& target = panel ? *panel : object();
+  screenRest_ = positionOf(object());
+  panelRest_ = positionOf(target);
+  restKnown_ = true;
+  groupOf(target);
+  auto& anim = target.addComponent<rt::Animator>();
+  // Menus move on real time, so a slowed game never slows them.
+  anim.setUseUnscaledTime(true);
+  rt::Tween in{.target = &target, .fromAlpha = 0.0f, .toAlpha = 1.0f, .duration = seconds,
+               .delay = delay, .ease = rt::Ease::OutCubic};
+  if (panel) {
+    in.fromPosition = panelRest_ + slideFrom;
+    in.toPosition = panelRest_;
+  }
+  anim.onTrigger("intro", in);
+  introAnimator_ = &anim;
+}
+
+void ScreenIntro::onEnable() {
+  if (!restKnown_) return;
+  if (rt::Animator* exit = exitAnimator.get()) {
+    // An exit clip left queued or half-played belongs to the last showing.
+    exit->finish();
+    place(object(), screenRest_);
+    object().transform().setLocalScale({1, 1, 1});
+    groupOf(object()).setAlpha(1);
+  }
+  rt::SceneObject& target = panel ? *panel : object();
+  // The first frame already shows the start of the entrance.
+  groupOf(target).setAlpha(0);
+  if (panel) place(target, panelRest_ + slideFrom);
+  if (rt::Animator* in = introAnimator_.get()) in->setTrigger("intro");
+}
+
+void DimWithImage::follow() {
+  rt::Image* face = source.get();
+  if (!face) return;
+  if (auto* g = object().getComponent<rt::CanvasGroup>()) g->setAlpha(face->color().a);
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+// Small behaviours that give the screens their motion and keep their looks
+// in step with what the game changes.
+//
+// ScreenIntro: each time a screen is shown, its panel slides up and fades in
+// (ease-out). A screen that slides out on an animator trigger ("ovrBack",
+// "rewardBack", "homeBack") may be hidden before or after that clip ran; so
+// first the old clip is finished and the screen put back where it rests,
+// and a fresh showing never inherits a faded or moved-away screen.
+//
+// DimWithImage: keeps its object's CanvasGroup at the alpha of a button's
+// face, so the caption and icon of a button the game greys out (by setting
+// its face's alpha) grey out with it.
+#pragma once
+
+#include "runtime/math/math.h"
+#include "runtime/scene/World.h"
+#include "runtime/ui/Animator.h"
+#include "runtime/ui/Image.h"
+
+namespace game {
+
+class ScreenIntro : public rt::Behaviour {
+ public:
+  // The screen's own animator for its exit clip (none: it has none).
+  rt::Ref<rt::Animator> exitAnimator;
+  // What slides and fades in (none: the screen itself only fades in).
+  rt::Ref<rt::SceneObject> panel;
+  rt::Vec2 slideFrom{0, -160};  // offset the panel starts at
+  float seconds = 0.35f;
+  float delay = 0;
+
+  void awake() override;
+  void onEnable() override;
+
+ private:
+  rt::Vec2 screenRest_{};
+  rt::Vec2 panelRest_{};
+  bool restKnown_ = false;
+  rt::Ref<rt::Animator> introAnimator_;
+};
+
+class DimWithImage : public rt::Behaviour {
+ public:
+  rt::Ref<rt::Image> source;
+
+  void onEnable() override { follow(); }
+  void update() override { follow(); }
+
+ private:
+  void follow();
+};
+
+}  // namespace game

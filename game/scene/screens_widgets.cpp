@@ -1,0 +1,244 @@
+#include "game/scene/screens_widgets.h"
+
+#include <algorithm>
+
+#include "game/level/AnimationScript.h"
+#include "game/scene/skins.h"
+#include "game/scene/ui_sprites.h"
+#include "runtime/geometry/shapes.h"
+#include "runtime/render/MeshRenderer.h"
+
+namespace game {
+
+using rt::Color;
+using rt::SceneObject;
+using rt::Vec2;
+
+Color edgeOf(Color face) { return {face.r * 0.72f, face.g * 0.68f, face.b * 0.78f, face.a}; }
+
+Place onScreen(Vec2 centre, Vec2 size) { return {.anchor = {0, 0}, .at = centre, .size = size}; }
+
+Place centred(Vec2 offset, Vec2 size) { return {.at = offset, .size = size}; }
+
+rt::RectTransform& uiNode(rt::World& world, std::string name, SceneObject& parent,
+                          const Place& place) {
+  auto& r = rt::RectTransform::create(world, std::move(name), &parent);
+  r.setAnchors(place.anchor, place.anchor);
+  r.setPivot(place.pivot);
+  r.setSize(place.size);
+  r.setAnchoredPosition(place.at);
+  return r;
+}
+
+rt::RectTransform& stretched(rt::World& world, std::string name, SceneObject& parent) {
+  auto& r = rt::RectTransform::create(world, std::move(name), &parent);
+  r.stretchToParent();
+  return r;
+}
+
+rt::Image& picture(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                   rt::SpriteRef sprite, Color tint) {
+  auto& image = uiNode(world, std::move(name), parent, place).object().addComponent<rt::Image>();
+  image.setSprite(std::move(sprite));
+  image.setColor(tint);
+  image.setPreserveAspect(true);
+  image.setRaycastTarget(false);
+  return image;
+}
+
+rt::Image& box(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+               Color fill, float cornerRadius) {
+  auto& image = uiNode(world, std::move(name), parent, place).object().addComponent<rt::Image>();
+  image.setColor(fill);
+  image.setCornerRadius(cornerRadius);
+  image.setRaycastTarget(false);
+  return image;
+}
+
+rt::Image& card(rt::World& world, std::string name, SceneObject& parent, const Place& place) {
+  rt::Image& image = box(world, std::move(name), parent, place, ui_colour::kCard, 56);
+  image.setBottomEdge(12, ui_colour::kCardEdge);
+  image.setRaycastTarget(true);
+  return image;
+}
+
+TextStyle inkText(float size) {
+  return {.size = size, .color = ui_colour::kInk, .shadow = false};
+}
+
+namespace {
+
+void applyStyle(rt::Text& t, const TextStyle& style) {
+  t.setFontSize(style.size);
+  t.setMinFontSize(std::min(style.size, 20.0f));
+  t.setColor(style.color);
+  t.setAlignment(style.align);
+  t.setOverflow(style.overflow);
+  if (style.shadow) t.setSoftShadow();
+}
+
+}  // namespace
+
+rt::Text& label(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                std::string text, const TextStyle& style) {
+  auto& t = uiNode(world, std::move(name), parent, place).object().addComponent<rt::Text>();
+  applyStyle(t, style);
+  t.setText(std::move(text));
+  return t;
+}
+
+rt::Text& fillLabel(rt::World& world, std::string name, SceneObject& parent, std::string text,
+                    const TextStyle& style) {
+  auto& t = stretched(world, std::move(name), parent).object().addComponent<rt::Text>();
+  applyStyle(t, style);
+  t.setText(std::move(text));
+  return t;
+}
+
+namespace {
+
+Control faceButton(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                   Color fill, float radius) {
+  Control c;
+  auto& rect = uiNode(world, std::move(name), parent, place);
+  c.object = &rect.object();
+  c.face = &c.object->addComponent<rt::Image>();
+  c.face->setSprite(solidSprite(fill));
+  c.face->setCornerRadius(radius);
+  c.face->setBottomEdge(kButtonEdge, edgeOf(fill));
+  c.button = &c.object->addComponent<rt::Button>();
+  return c;
+}
+
+}  // namespace
+
+Control pillButton(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                   const PillLook& look) {
+  Control c = faceButton(world, std::move(name), parent, place, look.fill, place.size.y * 0.5f);
+  const float h = place.size.y;
+  const float iconSide = look.icon ? h * 0.56f : 0;
+  const float gap = look.icon && !look.text.empty() ? h * 0.16f : 0;
+  // The icon and the caption sit together in the middle of the pill; the
+  // caption's width is estimated from its length (bold capitals run about
+  // 0.68 em) and shrinks to fit where the pill is short.
+  const float room = std::max(0.0f, place.size.x - h * 0.7f - iconSide - gap);
+  const float captionWidth =
+      look.text.empty() ? 0 : std::min(room, float(look.text.size()) * look.textSize * 0.68f);
+  const float group = iconSide + gap + captionWidth;
+  if (!look.text.empty()) {
+    Place at = centred({-group * 0.5f + iconSide + gap + captionWidth * 0.5f, 2},
+                       {captionWidth, h * 0.8f});
+    TextStyle style{.size = look.textSize, .color = look.textColor, .shadow = false};
+    c.text = &label(world, "caption", *c.object, at, look.text, style);
+  }
+  if (look.icon)
+    c.icon = &picture(world, "icon", *c.object,
+                      centred({-group * 0.5f + iconSide * 0.5f, 0}, {iconSide, iconSide}),
+                      look.icon, look.iconTint);
+  return c;
+}
+
+Control circleFace(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                   Color fill) {
+  return faceButton(world, std::move(name), parent, place, fill, place.size.x * 0.5f);
+}
+
+rt::Image& addCircleIcon(rt::World& world, Control& c, rt::SpriteRef icon) {
+  auto* r = c.object->getComponent<rt::RectTransform>();
+  float side = (r ? r->size().x : 100) * 0.56f;
+  c.icon = &picture(world, "icon", *c.object, centred({0, 0}, {side, side}), std::move(icon));
+  return *c.icon;
+}
+
+Control circleButton(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                     Color fill, rt::SpriteRef icon) {
+  Control c = circleFace(world, std::move(name), parent, place, fill);
+  addCircleIcon(world, c, std::move(icon));
+  return c;
+}
+
+rt::Button& invisibleButton(SceneObject& object) {
+  auto& face = object.addComponent<rt::Image>();
+  face.setSprite(solidSprite(Color{1, 1, 1, 0}));
+  return object.addComponent<rt::Button>();
+}
+
+Control textButton(rt::World& world, std::string name, SceneObject& parent, const Place& place,
+                   std::string text, const TextStyle& style) {
+  Control c;
+  c.object = &uiNode(world, std::move(name), parent, place).object();
+  c.button = &invisibleButton(*c.object);
+  c.face = c.object->getComponent<rt::Image>();
+  c.button->setPressedDrop(4);
+  c.text = &fillLabel(world, "caption", *c.object, std::move(text), style);
+  return c;
+}
+
+rt::SceneObject& coinCounter(rt::World& world, std::string name, SceneObject& parent) {
+  // The HUD's counter: anchored top right, its pivot on the coin icon.
+  constexpr float kWidth = 250, kHeight = 84, kIcon = 70;
+  const float pivotX = (kWidth - kHeight * 0.5f) / kWidth;
+  Place place{.anchor = {1, 1}, .at = {-36 - kHeight * 0.5f, -80}, .size = {kWidth, kHeight},
+              .pivot = {pivotX, 0.5f}};
+  if (SceneObject* hud = world.find("coinDisplay"))
+    if (auto* r = hud->getComponent<rt::RectTransform>()) {
+      place = {.anchor = r->anchorMin(), .at = r->anchoredPosition(), .size = r->size(),
+               .pivot = r->pivot()};
+    }
+  rt::Image& back = box(world, std::move(name), parent, place, Color{0.12f, 0.08f, 0.22f, 0.3f},
+                        place.size.y * 0.5f);
+  SceneObject& counter = back.object();
+  Place textAt{.anchor = {0, 0.5f}, .at = {18, 0}, .size = {place.size.x - place.size.y - 8, place.size.y},
+               .pivot = {0, 0.5f}};
+  label(world, "label", counter, textAt, "0",
+        {.size = 52, .align = rt::TextAlignment::MiddleRight, .overflow = rt::TextOverflow::ShrinkToFit});
+  picture(world, "coinIcon", counter,
+          {.anchor = {place.pivot.x, 0.5f}, .size = {kIcon, kIcon}}, coinSprite());
+  return counter;
+}
+
+rt::SceneObject& cornerBadge(rt::World& world, std::string name, SceneObject& parent,
+                             std::string text, Color fill) {
+  rt::Image& dot = box(world, std::move(name), parent,
+                       {.anchor = {1, 1}, .at = {-14, -14}, .size = {52, 52}}, fill, 26);
+  dot.setBottomEdge(4, edgeOf(fill));
+  fillLabel(world, "mark", dot.object(), std::move(text), {.size = 36, .shadow = false});
+  pulse(dot.object(), 0.15f, 4);
+  return dot.object();
+}
+
+rt::SceneObject& prizeRays(rt::World& world, SceneObject& parent, const Place& place) {
+  rt::Image& rays = picture(world, "rays", parent, place, raysSprite(), Color{1, 0.96f, 0.8f, 0.9f});
+  auto& turn = rays.object().addComponent<AnimationScript>();
+  turn.isRotating = true;
+  turn.rotationAngle = {0, 0, 1};
+  turn.rotationSpeed = 18;
+  return rays.object();
+}
+
+void pulse(SceneObject& object, float amount, float speed) {
+  auto& p = object.addComponent<AnimationScript>();
+  p.isScaling = true;
+  p.startScale = object.transform().localScale();
+  p.endScale = p.startScale * (1 + amount);
+  p.scaleSpeed = speed;
+  p.scaleRate = 0.45f;
+}
+
+rt::MeshPtr uiBallMesh() {
+  static const rt::MeshPtr mesh = rt::makeSphere(0.5f, 40, 24);
+  return mesh;
+}
+
+rt::SceneObject& ballModel(rt::World& world, SceneObject& parent, int number, float diameter,
+                           Vec2 at) {
+  SceneObject& model = world.createObject("ball" + std::to_string(number), &parent);
+  model.transform().setLocalPosition({at.x, at.y, 0});
+  model.transform().setLocalScale({diameter, diameter, diameter});
+  // Tipped toward the viewer, so stripes and rings read as they turn.
+  model.transform().setLocalEulerAngles({-20, 0, 12});
+  model.addComponent<rt::MeshRenderer>(uiBallMesh(), skinMaterial(number));
+  return model;
+}
+
+}  // namespace game
