@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <vector>
 
 #include "runtime/geometry/shapes.h"
@@ -79,15 +80,14 @@ class Tower {
     ball_->addComponent<BallScript>(this);
     startLevel();
 
-    MeshPtr pieceMesh = makeBox({0.12f, 0.08f, 0.1f});
     for (int i = 0; i < debrisCount; ++i) {
       SceneObject& piece = world_.createObject("debris");
-      if (getenv("SPHERES") && *getenv("SPHERES")) piece.addComponent<SphereCollider>().setRadius(0.05f); else
-      piece.addComponent<BoxCollider>().setSize({0.12f, 0.08f, 0.1f});
+      if (getenv("SPHERES")) piece.addComponent<SphereCollider>().setRadius(0.05f); else
+      piece.addComponent<BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
       debris_.push_back(&piece);
     }
     // Debris gets its bodies at run time, as the ball's pieces do.
-    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>().setMass(0.05f);
+    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>();
     throwDebris();
   }
 
@@ -113,7 +113,13 @@ class Tower {
     } else if (currentRing_ >= kRings - 1) {
       endLevel();
     }
-    if (!debris_.empty() && ++debrisClock_ % 120 == 0) throwDebris();
+    if (!debris_.empty() && ++debrisClock_ % 115 == 0) throwDebris();
+    if (!debris_.empty() && debrisClock_ % 23 == 0 && debrisClock_ < 1200) {
+      float minY = 1e9, maxY = -1e9, maxR = 0; Vec3 b = ball_->transform().position();
+      for (auto* d : debris_) { Vec3 p = d->transform().position(); minY = std::min(minY, p.y - b.y); maxY = std::max(maxY, p.y - b.y); maxR = std::max(maxR, std::hypot(p.x, p.z)); }
+      auto st = physics_.stats();
+      fprintf(stderr, "clock %d rel y [%.2f, %.2f] maxR %.2f touching %d inworld %d v0=%.2f w0=%.1f\n", debrisClock_, minY, maxY, maxR, st.touchingPairs, st.bodiesInBulletWorld, debris_[0]->getComponent<RigidBody>()->velocity().length(), debris_[0]->getComponent<RigidBody>()->angularVelocity().length());
+    }
   }
 
   void landed(Collider& other) {
@@ -193,16 +199,23 @@ class Tower {
     body_->setVelocity({0, -15, 0});
   }
 
+  // The ball breaking, as the game does it: the pieces appear where the ball
+  // is, each gets one step of a strong force up and out and a huge torque
+  // (the spin cap tames it), and they are gone 2.3 s later; here they are
+  // thrown again.
   void throwDebris() {
     const Vec3 at = ball_->transform().position();
-    for (SceneObject* piece : debris_) {
-      piece->transform().setPosition(
-          at + Vec3{world_.random().floatRange(-0.3f, 0.3f), world_.random().floatRange(0, 0.4f),
-                    world_.random().floatRange(-0.3f, 0.3f)});
+    auto draw = [this] { return world_.random().floatRange(-1, 1); };
+    for (size_t i = 0; i < debris_.size(); ++i) {
+      SceneObject* piece = debris_[i];
+      float a = 2.39996f * float(i), y = 1 - 2 * (float(i) + 0.5f) / float(debris_.size());
+      float ring = std::sqrt(std::max(0.0f, 1 - y * y));
+      piece->transform().setPosition(at + Vec3{ring * std::cos(a), y, ring * std::sin(a)} * 0.3f);
       auto* body = piece->getComponent<RigidBody>();
-      body->setVelocity({world_.random().floatRange(-3, 3), world_.random().floatRange(0, 4),
-                         world_.random().floatRange(-3, 3)});
-      body->setAngularVelocity({world_.random().floatRange(-6, 6), 0, world_.random().floatRange(-6, 6)});
+      body->setVelocity({});
+      body->setAngularVelocity({});
+      body->addForce(Vec3{draw(), 1, draw()} * 250.0f);
+      body->addTorque(Vec3{draw(), 1, draw()} * 250'000'000.0f);
     }
   }
 

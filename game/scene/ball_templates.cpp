@@ -2,8 +2,8 @@
 //
 // Ball "ballN" (under the scene's "balls", inactive until play starts), at
 // local scale 0.45, tag "ball": RigidBody (mass 1.25, gravity, continuous
-// collision, x and z held on the ball's line), SphereCollider (centre (0, -0.1, 0), radius 0.4), TrailRenderer,
-// a MeshRenderer without a mesh (its enabled flag is what the game reads),
+// collision, x and z held on the ball's line), SphereCollider (centre (0, -0.1, 0), radius 0.4),
+// TrailRenderer, a MeshRenderer without a mesh (its enabled flag is what the game reads),
 // BallController.
 //   [0] "aura"     inactive: a pulsing translucent shell (AnimationScript)
 //   [1] "auraEnd"  inactive: a short sparkle
@@ -231,8 +231,9 @@ void buildBalls(rt::World& world, SceneObject& ballsParent, float startY) {
 void registerBallTemplates(rt::World& world) {
   for (const Skin& s : skins()) {
     const Skin* skinPtr = &s;
-    world.registerTemplate("break/" + ballKey(s.number) + "break",
-                           [skinPtr](rt::World& w, SceneObject& root) { buildBreak(w, root, *skinPtr); });
+    world.registerTemplate(
+        "break/" + ballKey(s.number) + "break",
+        [skinPtr](rt::World& w, SceneObject& root) { buildBreak(w, root, *skinPtr); });
   }
   world.registerTemplate("FinalEffect", buildFinalEffect);
 }

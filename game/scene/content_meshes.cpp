@@ -82,53 +82,14 @@ std::vector<Vec3> addCone(Builder& b, Vec3 base, Vec3 axis, float radius, float 
   return points;
 }
 
-// Directions spread evenly over the sphere (a Fibonacci lattice).
-std::vector<Vec3> spreadDirections(int count) {
-  std::vector<Vec3> out;
-  const float golden = rt::kPi * (3.0f - std::sqrt(5.0f));
-  for (int i = 0; i < count; ++i) {
-    float y = 1 - 2 * (float(i) + 0.5f) / float(count);
-    float r = std::sqrt(std::max(0.0f, 1 - y * y));
-    float a = golden * float(i);
-    out.push_back({r * std::cos(a), y, r * std::sin(a)});
-  }
-  return out;
-}
-
 }  // namespace
-
-rt::MeshPtr makeCone(float radius, float height, int segments) {
-  Builder b("cone");
-  auto points = addCone(b, {0, 0, 0}, {0, 1, 0}, radius, height, std::max(3, segments));
-  b.mesh().convexParts.push_back(std::move(points));
-  return b.finish();
-}
-
-rt::MeshPtr makeSpikeBall(float coreRadius, float tipRadius, int spikes) {
-  Builder b("spikeBall");
-  // The core: a small UV sphere.
-  rt::MeshPtr core = rt::makeSphere(coreRadius, 16, 10);
-  uint32_t offset = uint32_t(b.mesh().positions.size());
-  for (size_t i = 0; i < core->positions.size(); ++i)
-    b.vertex(core->positions[i], core->normals[i], core->uvs[i]);
-  for (uint32_t idx : core->indices) b.mesh().indices.push_back(idx + offset);
-  // The spikes: cones rooted inside the core so no seam shows.
-  std::vector<Vec3> hull = core->positions;
-  float base = coreRadius * 0.8f;
-  float spikeRadius = coreRadius * 0.45f;
-  for (Vec3 d : spreadDirections(spikes)) {
-    auto pts = addCone(b, d * base, d, spikeRadius, tipRadius - base, 8);
-    hull.push_back(pts.front());
-  }
-  b.mesh().convexParts.push_back(std::move(hull));
-  return b.finish();
-}
 
 rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, int rows,
                              int perRow) {
   // The core: a cylinder turned from y onto x.
   rt::Mat4 alongX = rt::Mat4::rotation(rt::Quat::euler(0, 0, 90));
-  rt::MeshPtr core = mergeMeshes("rollerCore", {{rt::makeCylinder(coreRadius, length, 20), alongX}});
+  rt::MeshPtr core =
+      mergeMeshes("rollerCore", {{rt::makeCylinder(coreRadius, length, 20), alongX}});
   Builder b("spikedRoller");
   rt::Mesh& m = b.mesh();
   m.positions = core->positions;
@@ -144,7 +105,8 @@ rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, in
     for (int k = 0; k < perRow; ++k) {
       float a = twist + 2 * rt::kPi * float(k) / float(perRow);
       Vec3 d{0, std::cos(a), std::sin(a)};
-      auto pts = addCone(b, Vec3{x, 0, 0} + d * spikeBase, d, spikeRadius, tipRadius - spikeBase, 8);
+      auto pts =
+          addCone(b, Vec3{x, 0, 0} + d * spikeBase, d, spikeRadius, tipRadius - spikeBase, 8);
       hull.push_back(pts.front());
     }
   }
@@ -160,8 +122,8 @@ rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, in
 
 rt::MeshPtr makeGem(float radius) {
   Builder b("gem");
-  const Vec3 tips[6] = {{radius, 0, 0}, {-radius, 0, 0}, {0, radius, 0},
-                        {0, -radius, 0}, {0, 0, radius}, {0, 0, -radius}};
+  const Vec3 tips[6] = {{radius, 0, 0},  {-radius, 0, 0}, {0, radius, 0},
+                        {0, -radius, 0}, {0, 0, radius},  {0, 0, -radius}};
   for (int sx : {0, 1})
     for (int sy : {2, 3})
       for (int sz : {4, 5}) b.flatTriangle(tips[sx], tips[sy], tips[sz], {});
@@ -252,7 +214,8 @@ rt::MeshPtr mergeMeshes(const char* name, const std::vector<PlacedMesh>& parts) 
     rt::Vec3 c1{part.transform.at(0, 1), part.transform.at(1, 1), part.transform.at(2, 1)};
     rt::Vec3 c2{part.transform.at(0, 2), part.transform.at(1, 2), part.transform.at(2, 2)};
     if (Vec3::dot(Vec3::cross(c0, c1), c2) < 0)
-      for (size_t t = firstIndex; t + 2 < out.indices.size(); t += 3) std::swap(out.indices[t + 1], out.indices[t + 2]);
+      for (size_t t = firstIndex; t + 2 < out.indices.size(); t += 3)
+        std::swap(out.indices[t + 1], out.indices[t + 2]);
     if (m.convexParts.empty()) {
       std::vector<Vec3> all;
       for (Vec3 p : m.positions) all.push_back(part.transform.transformPoint(p));

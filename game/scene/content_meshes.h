@@ -1,6 +1,6 @@
 // The game's own procedural meshes beyond the runtime's basic shapes: spikes,
 // the pieces of a shattered ball, and meshes merged from several placed parts
-// (the glowing rims of a ring's walls, the spike's hub and arms).
+// (the glowing rims of a ring's walls, the core of a spike roller).
 //
 // Like the runtime's shapes, every mesh has one outward normal per position
 // and its convexParts filled.
@@ -13,18 +13,10 @@
 
 namespace game {
 
-// A cone along +y: base disc of `radius` at y = 0, tip at y = height.
-rt::MeshPtr makeCone(float radius, float height, int segments);
-
-// A spiked ball: a core sphere with `spikes` cones standing out of it, spread
-// evenly over the sphere; the tips lie at tipRadius from the centre.
-rt::MeshPtr makeSpikeBall(float coreRadius, float tipRadius, int spikes);
-
 // A spiked roller along the x axis: a core cylinder of `coreRadius` from
 // -length/2 to +length/2 with rows of cones all round it (tips at tipRadius
 // from the axis) and a cap at each end.
-rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, int rows,
-                             int perRow);
+rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, int rows, int perRow);
 
 // A regular octahedron (a cut stone) with its tips at +-radius on each axis.
 rt::MeshPtr makeGem(float radius);

@@ -87,7 +87,6 @@ Palette buildPalette() {
   p.pinkSpike->rim = Color{1, 1, 1, 0.35f};
   p.yellowSpike = lit("spike_yellow", 0xFFCE1F, 0.92f);
   p.yellowSpike->rim = Color{1, 1, 1, 0.35f};
-  p.spikeHub = lit("spike_hub", 0xC9CCD6, 0.8f, 0.75f);
 
   p.pole = lit("pole", 0xE9EAF0, 0.3f);
   p.base = lit("base", 0xF7F7FA, 0.4f);

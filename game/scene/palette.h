@@ -33,10 +33,9 @@ struct Palette {
   rt::MaterialPtr passed;      // a passed platform ("black")
   rt::MaterialPtr pinkSpike;
   rt::MaterialPtr yellowSpike;
-  rt::MaterialPtr spikeHub;    // the spike's neutral axle (not recoloured)
-  rt::MaterialPtr pole;        // the thin central pole
-  rt::MaterialPtr base;        // the base platform "default"
-  rt::MaterialPtr baseRim;     // the base platform's coloured edge band
+  rt::MaterialPtr pole;      // the thin central pole
+  rt::MaterialPtr base;      // the base platform "default"
+  rt::MaterialPtr baseRim;   // the base platform's coloured edge band
 };
 
 // The one palette of the game (built on first use).

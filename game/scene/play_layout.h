@@ -35,7 +35,7 @@ inline constexpr float kWallHeight = 0.36f;
 // ---- spikes (relative to the ring they hang under) ----
 // Spiked rollers reach out from the pole under the platform, across the
 // ball's line and past the ring's edge (so they show from any side).
-inline constexpr float kSpikeHeight = -0.32f;       // the rollers' axis
+inline constexpr float kSpikeHeight = -0.32f;  // the rollers' axis
 inline constexpr float kSpikeInnerRadius = 0.6f;
 inline constexpr float kSpikeOuterRadius = 2.25f;
 inline constexpr float kSpikeTipRadius = 0.13f;     // the spikes' tips, from the axis
@@ -53,9 +53,9 @@ inline constexpr float kBaseTopY = -4.85f;
 // ---- the ball ----
 inline constexpr float kBallScale = 0.45f;
 inline constexpr float kBallMass = 1.25f;
-inline constexpr float kBallColliderRadius = 0.4f;   // object units
+inline constexpr float kBallColliderRadius = 0.4f;  // object units
 inline constexpr float kBallColliderCenterY = -0.1f;
-inline constexpr float kBallBodyRadius = 0.42f;      // the visible sphere, object units
+inline constexpr float kBallBodyRadius = 0.42f;  // the visible sphere, object units
 // Resting on the base platform: the collider's lowest point on its top.
 inline constexpr float kBallStartY =
     kBaseTopY + (kBallColliderRadius - kBallColliderCenterY) * kBallScale;

@@ -238,7 +238,8 @@ void buildCoinDisplay(rt::World& world, SceneObject& front, Hud& hud) {
   display.setAnchoredPosition({-36 - kHeight * 0.5f, -80});
   image(display.object(), kPanelShade, kHeight * 0.5f);
 
-  auto& text = uiObject(world, "label", display.object(), {0, 0.5f}, {0, 0}, {kWidth - kHeight - 8, kHeight});
+  auto& text = uiObject(world, "label", display.object(), {0, 0.5f}, {0, 0},
+                        {kWidth - kHeight - 8, kHeight});
   text.setPivot({0, 0.5f});
   text.setAnchoredPosition({18, 0});
   auto& t = text.object().addComponent<rt::Text>();
@@ -249,7 +250,8 @@ void buildCoinDisplay(rt::World& world, SceneObject& front, Hud& hud) {
   t.setText("0");
   hud.coins = &t;
 
-  auto& icon = uiObject(world, "coinIcon", display.object(), {pivotX, 0.5f}, {0, 0}, {kIcon, kIcon});
+  auto& icon =
+      uiObject(world, "coinIcon", display.object(), {pivotX, 0.5f}, {0, 0}, {kIcon, kIcon});
   image(icon.object(), Color::white(), 0).setSprite(coinSprite());
 }
 

@@ -81,9 +81,9 @@ MeshPtr rimMesh(const std::vector<SectorRun>& runs) {
                      lift});
     if (run.count >= kRingSectors) continue;  // a closed ring has no ends
     for (auto [from, to] : {std::pair{a0, a0 + kEndDegrees}, std::pair{a1 - kEndDegrees, a1}})
-      parts.push_back({rt::makeAnnulusSector(kWallInnerRadius, kWallOuterRadius, kStripThickness,
-                                             from, to, 1),
-                       lift});
+      parts.push_back(
+          {rt::makeAnnulusSector(kWallInnerRadius, kWallOuterRadius, kStripThickness, from, to, 1),
+           lift});
   }
   return mergeMeshes("wallRims", parts);
 }
@@ -172,9 +172,9 @@ MeshPtr rollerMesh() {
 
 // The touching part: a cylinder round the roller, a little inside the tips.
 MeshPtr rollerHull() {
-  static const MeshPtr m = mergeMeshes(
-      "rollerHull", {{rt::makeCylinder(kSpikeTriggerRadius, kRollerLength, 12),
-                      rt::Mat4::rotation(rt::Quat::euler(0, 0, 90))}});
+  static const MeshPtr m =
+      mergeMeshes("rollerHull", {{rt::makeCylinder(kSpikeTriggerRadius, kRollerLength, 12),
+                                  rt::Mat4::rotation(rt::Quat::euler(0, 0, 90))}});
   return m;
 }
 
@@ -216,11 +216,12 @@ MeshPtr quarterMesh(int k) {
     std::array<MeshPtr, 4> out;
     const float gap = 1.5f;  // degrees of crack between neighbouring quarters
     for (int i = 0; i < 4; ++i) {
-      MeshPtr unit = rt::makeAnnulusSector(kPlatformInnerRadius, kPlatformOuterRadius,
-                                           kPlatformThickness, kQuarterStart[i] + gap,
-                                           kQuarterStart[i] + 90 - gap, 12);
+      MeshPtr unit =
+          rt::makeAnnulusSector(kPlatformInnerRadius, kPlatformOuterRadius, kPlatformThickness,
+                                kQuarterStart[i] + gap, kQuarterStart[i] + 90 - gap, 12);
       // Shrunk so the template's scale brings it back to a ring's size.
-      rt::Mat4 shrink = rt::Mat4::scale({1 / kBrokenScale.x, 1 / kBrokenScale.y, 1 / kBrokenScale.z});
+      rt::Mat4 shrink =
+          rt::Mat4::scale({1 / kBrokenScale.x, 1 / kBrokenScale.y, 1 / kBrokenScale.z});
       out[size_t(i)] = mergeMeshes("ringQuarter", {{unit, shrink}});
     }
     return out;

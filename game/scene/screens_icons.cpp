@@ -341,14 +341,31 @@ void shapeAlpha(Sprite& s, Falloff&& f) {
     }
 }
 
+// Coverage of a soft edge: 1 well inside (d < -0.5), 0 well outside.
+float coverage(float signedDistance) { return rt::clamp01(0.5f - signedDistance); }
+
 rt::SpriteRef paintRays() {
-  Sprite s("rays", 512, 512);
-  for (int i = 0; i < 16; ++i) {
-    float a = float(i) * 22.5f;
-    rt::paintSector(s, {256, 256}, 256, a, a + 11.0f, Color{1, 1, 1, 0.55f});
-  }
-  rt::paintCircle(s, {256, 256}, 120, Color{1, 1, 1, 0.35f});
-  shapeAlpha(s, [](float d) { return d >= 1 ? 0.0f : (1 - d) * (1 - d) * 1.2f; });
+  // One pass over the pixels: sixteen rays, each 11 degrees of a 22.5-degree
+  // period, fading out toward the edge, over a soft bright middle.
+  const int n = 512;
+  const float c = float(n) * 0.5f;
+  Sprite s("rays", n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+      float r = std::sqrt(dx * dx + dy * dy);
+      float d = r / c;
+      if (d >= 1) continue;
+      float degrees = std::atan2(dy, dx) * rt::kRadToDeg + 360.0f;
+      float phase = std::fmod(degrees, 22.5f);
+      // Distance to the ray's edges in pixels along the arc.
+      float arc = std::min(phase, 11.0f - phase) * rt::kDegToRad * r;
+      float ray = phase < 11.0f ? coverage(-arc) : 0.0f;
+      float alpha = (0.55f * ray + 0.35f * coverage(r - 120)) * (1 - d) * (1 - d) * 1.2f;
+      uint8_t* px = s.pixel(x, y);
+      px[0] = px[1] = px[2] = 255;
+      px[3] = uint8_t(std::lround(rt::clamp01(alpha) * 255.0f));
+    }
   return Sprite::share(std::move(s));
 }
 
@@ -390,29 +407,46 @@ rt::SpriteRef paintRing() {
 constexpr uint32_t kWheelColours[] = {0xFF5C8A, 0xFFC83D, 0x3FB8FF, 0x6ED66A};
 
 rt::SpriteRef paintWheel() {
-  const float n = 800, r = n * 0.5f;
+  // Painted in one pass over the pixels, each layer over the last by its
+  // soft coverage: the rim, the sectors (sector j spans 75 + 30 j to
+  // 105 + 30 j degrees) with a lighter inner band, white spokes on the
+  // seams, a white ring round the sectors and the hub; then the rim lights.
+  const int size = 800;
+  const float r = float(size) * 0.5f;
   const Vec2 c{r, r};
-  Sprite s("wheel", int(n), int(n));
-  rt::paintCircle(s, c, r - 2, Color::rgb(0x4A2AA8));
-  rt::paintCircle(s, c, r - 14, Color::rgb(0x6B45E0));
   const float inner = r - 48;
-  for (int j = 0; j < kWheelSectors; ++j) {
-    float mid = 90.0f + 30.0f * float(j);
-    Color col = Color::rgb(kWheelColours[j % 4]);
-    rt::paintSector(s, c, inner, mid - 15, mid + 15, col);
-    // A lighter inner band gives each sector some depth.
-    rt::paintSector(s, c, inner * 0.55f, mid - 15, mid + 15, Color{1, 1, 1, 0.16f});
-  }
-  for (int j = 0; j < kWheelSectors; ++j) {
-    float edge = 90.0f + 30.0f * float(j) + 15.0f;
-    rt::paintLine(s, c, polar(c, inner, edge), 6, kWhite);
-  }
-  rt::paintRing(s, c, inner + 3, 8, kWhite);
+  const Color rimDark = Color::rgb(0x4A2AA8), rim = Color::rgb(0x6B45E0);
+  Sprite s("wheel", size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float dx = float(x) + 0.5f - c.x, dy = float(y) + 0.5f - c.y;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float outer = coverage(d - (r - 2));
+      if (outer <= 0) continue;
+      Color col = rimDark;
+      auto over = [&](Color top, float cover) { col = Color::lerp(col, top, cover); };
+      over(rim, coverage(d - (r - 14)));
+      float degrees = std::fmod(std::atan2(dy, dx) * rt::kRadToDeg + 360.0f - 75.0f, 360.0f);
+      int j = std::min(kWheelSectors - 1, int(degrees / 30.0f));
+      Color sector = Color::lerp(Color::rgb(kWheelColours[j % 4]), kWhite,
+                                 0.16f * coverage(d - inner * 0.55f));
+      float inside = coverage(d - inner);
+      over(sector, inside);
+      float phase = std::fmod(degrees, 30.0f);
+      float seam = std::min(phase, 30.0f - phase) * rt::kDegToRad * d;
+      over(kWhite, inside * coverage(seam - 3));
+      over(kWhite, coverage(std::abs(d - (inner - 1)) - 4));
+      over(rimDark, coverage(d - 84));
+      uint8_t* px = s.pixel(x, y);
+      px[0] = uint8_t(std::lround(col.r * 255.0f));
+      px[1] = uint8_t(std::lround(col.g * 255.0f));
+      px[2] = uint8_t(std::lround(col.b * 255.0f));
+      px[3] = uint8_t(std::lround(outer * 255.0f));
+    }
   for (int i = 0; i < 24; ++i) {
     Vec2 at = polar(c, r - 26, float(i) * 15.0f + 7.5f);
     rt::paintCircle(s, at, 9, i % 2 ? Color::rgb(0xFFE66B) : kWhite);
   }
-  rt::paintCircle(s, c, 84, Color::rgb(0x4A2AA8));
   return Sprite::share(std::move(s));
 }
 

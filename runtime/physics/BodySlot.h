@@ -63,6 +63,9 @@ struct BodySlot {
   bool pushedValid = false;  // pushedPosition / pushedRotation hold the Bullet pose
   Vec3 pushedPosition{};
   Quat pushedRotation{};
+  // Bounds given to the broadphase: loose, so a turning piece needs new ones
+  // only every few steps.
+  btVector3 looseMin{0, 0, 0}, looseMax{0, 0, 0};
 
   // ---- dynamic ----
   uint64_t chainVersion = 0;  // transform versions up the parents after our last write

@@ -93,7 +93,7 @@ void PhysicsWorld::step(float dt) {
   static double acc[4]; static int n;
   acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
   acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
-  if (++n % 4000 == 0) { fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
+  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {
@@ -216,19 +216,21 @@ void PhysicsWorld::syncKinematics() {
       }
     }
     Vec3 position = node.position;
-    if (!isZero(s.scaledCenter)) position = position + node.rotation.rotate(s.scaledCenter);
+    if (!isZero(s.scaledCenter)) position = position + PoseTree::rotate(node.rotation, s.scaledCenter);
     // The shape's own bounds where it is now: beyond every body's reach, it
     // can wait outside the world.
     const btMatrix3x3 basis(toBt(node.rotation));
     const btVector3 centre = basis * ((s.boundsMin + s.boundsMax) * 0.5f) + toBt(position);
     const btVector3 half = basis.absolute() * ((s.boundsMax - s.boundsMin) * 0.5f);
-    if (!region_.touchesBox(toRt(centre - half), toRt(centre + half))) return;
+    const btVector3 lo = centre - half, hi = centre + half;
+    if (!region_.touchesBox(toRt(lo), toRt(hi))) return;
     s.nearStamp = stepIndex_;
     if (!s.inWorld) {
-      setKinematicPose(s, position, node.rotation);
       addToWorld(s);
+      s.looseMin = s.looseMax = btVector3(0, 0, 0);
+      setKinematicPose(s, position, node.rotation, lo, hi);
     } else if (!(position == s.pushedPosition) || !(node.rotation == s.pushedRotation)) {
-      setKinematicPose(s, position, node.rotation);
+      setKinematicPose(s, position, node.rotation, lo, hi);
     }
   });
 
@@ -531,9 +533,13 @@ void PhysicsWorld::createBulletBody(BodySlot& s, BodySlot::Mode mode) {
   info.m_restitution = 0;
   s.bt = std::make_unique<btRigidBody>(info);
   s.bt->setUserPointer(&s);
-  if (!dynamic) {
+  if (getenv("NOGYRO")) s.bt->setFlags(0);
+  if (dynamic) {
+    // Bodies never sleep: a turning ring keeps moving under them, and a ring
+    // piece turning into a resting body must push it.
+    if (!getenv("OLDSLEEP")) s.bt->setActivationState(DISABLE_DEACTIVATION);
+  } else {
     s.bt->setCollisionFlags(s.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    s.bt->setActivationState(DISABLE_DEACTIVATION);
   }
   s.pushedValid = false;
   s.dampingStep = -1;
@@ -549,10 +555,16 @@ void PhysicsWorld::addToWorld(BodySlot& s) {
   }
   bt_->addRigidBody(s.bt.get(), group, mask);
   s.inWorld = true;
-  if (s.mode == BodySlot::Mode::Kinematic)
+  if (s.mode == BodySlot::Mode::Kinematic) {
+    // Resting as far as Bullet knows: it does not renew the bounds of resting
+    // objects each step (setKinematicPose does, when needed). Dynamic bodies
+    // never rest, so their contacts with it are still found.
+    if (getenv("OLDSLEEP")) s.bt->forceActivationState(DISABLE_DEACTIVATION); else
+    s.bt->forceActivationState(ISLAND_SLEEPING);
     kinematicInWorld_.push_back(&s);
-  else
+  } else {
     dynamicDirty_ = true;
+  }
 }
 
 void PhysicsWorld::removeFromWorld(BodySlot& s) {
@@ -620,13 +632,24 @@ void PhysicsWorld::placeAtTransform(BodySlot& s) {
   s.bt->activate(true);
 }
 
-void PhysicsWorld::setKinematicPose(BodySlot& s, Vec3 position, Quat rotation) {
+void PhysicsWorld::setKinematicPose(BodySlot& s, Vec3 position, Quat rotation,
+                                    const btVector3& boundsMin, const btVector3& boundsMax) {
   btTransform pose(toBt(rotation), toBt(position));
   s.bt->setWorldTransform(pose);
   s.bt->setInterpolationWorldTransform(pose);
   s.pushedPosition = position;
   s.pushedRotation = rotation;
   s.pushedValid = true;
+  // Bullet leaves resting kinematic objects' bounds alone; ours are renewed
+  // here, and only once the shape leaves the loose ones.
+  const bool inside = boundsMin.x() >= s.looseMin.x() && boundsMin.y() >= s.looseMin.y() &&
+                      boundsMin.z() >= s.looseMin.z() && boundsMax.x() <= s.looseMax.x() &&
+                      boundsMax.y() <= s.looseMax.y() && boundsMax.z() <= s.looseMax.z();
+  if (inside || getenv("OLDSLEEP")) return;
+  const btVector3 slack(kLooseBounds, kLooseBounds, kLooseBounds);
+  s.looseMin = boundsMin - slack;
+  s.looseMax = boundsMax + slack;
+  broadphase_->setAabb(s.bt->getBroadphaseHandle(), s.looseMin, s.looseMax, dispatcher_.get());
 }
 
 // ---------------------------------------------------------------- components

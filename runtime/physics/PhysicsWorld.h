@@ -31,6 +31,9 @@ class PhysicsWorld {
   // own motion; Bullet keeps contact points up to 0.02 m apart).
   static constexpr float kReachMargin = 0.1f;
   static constexpr float kFriction = 0.6f;
+  // How much looser than its shape a kinematic collider's broadphase bounds
+  // are (metres).
+  static constexpr float kLooseBounds = 0.2f;
 
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld();
@@ -80,7 +83,8 @@ class PhysicsWorld {
   void removeFromWorld(BodySlot& s);
   void applyBodySettings(BodySlot& s);
   void placeAtTransform(BodySlot& s);
-  void setKinematicPose(BodySlot& s, Vec3 position, Quat rotation);
+  void setKinematicPose(BodySlot& s, Vec3 position, Quat rotation, const btVector3& boundsMin,
+                        const btVector3& boundsMax);
   void applyQueued();
   void prepareDynamics(float dt);
   void syncKinematics();

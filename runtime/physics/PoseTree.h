@@ -62,10 +62,12 @@ class PoseTree {
         node.rotation = node.localRotation;
         node.scale = node.localScale;
       } else {
+        // Unit quaternions multiplied stay unit to rounding over a few
+        // levels, so there is no normalizing here.
         const PoseNode& p = nodes_[size_t(node.parent)];
-        node.rotation = (p.rotation * node.localRotation).normalized();
+        node.rotation = multiply(p.rotation, node.localRotation);
         node.scale = Vec3::scale(p.scale, node.localScale);
-        node.position = p.position + p.rotation.rotate(Vec3::scale(p.scale, node.localPosition));
+        node.position = p.position + rotate(p.rotation, Vec3::scale(p.scale, node.localPosition));
         parentScale = p.chainScale;
       }
       node.chainScale = parentScale * node.localMaxScale;
@@ -79,6 +81,20 @@ class PoseTree {
       }
       ++i;
     }
+  }
+
+  // The same products as Quat's, inlined for the per-step pass.
+  static Quat multiply(const Quat& a, const Quat& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  }
+  static Vec3 rotate(const Quat& q, Vec3 v) {
+    Vec3 u{q.x, q.y, q.z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+  }
+  static Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
 
   size_t nodeCount() const { return nodes_.size(); }

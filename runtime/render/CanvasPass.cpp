@@ -154,10 +154,57 @@ void CanvasPass::flushLayer(CanvasPassStats& stats) {
   spriteTexture_ = 0;
 }
 
-void CanvasPass::execute(CanvasPassStats& stats) {
-  if (commands_.empty()) return;
+void CanvasPass::bindGeometry(const Prepared& p) {
+  glBindVertexArray(vao_);
+  if (!p.buffer) return;
+  glBindBuffer(GL_ARRAY_BUFFER, p.buffer);
+  auto attrib = [](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offset));
+  };
+  attrib(0, 2, GL_FLOAT, false, offsetof(Vertex, x));
+  attrib(1, 2, GL_FLOAT, false, offsetof(Vertex, u));
+  attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, rgba));
+  attrib(3, 2, GL_FLOAT, false, offsetof(Vertex, localX));
+  attrib(4, 4, GL_FLOAT, false, offsetof(Vertex, halfWidth));
+}
+
+void CanvasPass::drawOccluders() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDepthRangef(0, 0);  // nearest: nothing of the scene can show through
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  programs_[kSolid].use();
+  for (size_t i = 0; i < prepared_; ++i) {
+    const Prepared& p = preparedList_[i];
+    glUniform2f(canvasSizeSlots_[kSolid], p.canvasSize.x, p.canvasSize.y);
+    bindGeometry(p);
+    for (const Command& c : p.commands) {
+      if (c.isMesh || c.kind != kSolid || c.blend) continue;
+      if (c.clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c.sx, c.sy, c.sw, c.sh);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glDrawArrays(GL_TRIANGLES, c.first, c.count);
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthRangef(0, 1);
+  glDepthFunc(GL_LESS);
+  glBindVertexArray(0);
+}
+
+void CanvasPass::drawPrepared(const Lighting& lighting, CanvasPassStats& stats) {
+  lighting_ = &lighting;
   if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
-    // Glyphs added during the walk: send the changed rows.
+    // Glyphs added while preparing: send the changed rows.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -166,9 +213,13 @@ void CanvasPass::execute(CanvasPassStats& stats) {
                     GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
     atlas_->markUploaded();
   }
+  for (size_t i = 0; i < prepared_; ++i) execute(preparedList_[i], stats);
+}
 
+void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
+  if (prepared.commands.empty()) return;
   auto beginQuads = [&] {
-    glBindVertexArray(vao_);
+    bindGeometry(prepared);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // fills and mirrored widgets come in either winding
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -176,27 +227,13 @@ void CanvasPass::execute(CanvasPassStats& stats) {
   };
   for (int k = 0; k < kKindCount; ++k) {
     programs_[k].use();
-    glUniform2f(canvasSizeSlots_[k], canvasSize_.x, canvasSize_.y);
-  }
-  glBindVertexArray(vao_);
-  if (!vertices_.empty()) {
-    streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
-    auto attrib = [](GLuint index, GLint n, GLenum type, bool normalized, size_t offset) {
-      glEnableVertexAttribArray(index);
-      glVertexAttribPointer(index, n, type, normalized ? GL_TRUE : GL_FALSE, sizeof(Vertex),
-                            reinterpret_cast<const void*>(offset));
-    };
-    attrib(0, 2, GL_FLOAT, false, offsetof(Vertex, x));
-    attrib(1, 2, GL_FLOAT, false, offsetof(Vertex, u));
-    attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, rgba));
-    attrib(3, 2, GL_FLOAT, false, offsetof(Vertex, localX));
-    attrib(4, 4, GL_FLOAT, false, offsetof(Vertex, halfWidth));
+    glUniform2f(canvasSizeSlots_[k], prepared.canvasSize.x, prepared.canvasSize.y);
   }
   beginQuads();
   int program = -1;
   GLuint texture = 0;
   int blend = -1;
-  for (const Command& c : commands_) {
+  for (const Command& c : prepared.commands) {
     if (c.clipped) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(c.sx, c.sy, c.sw, c.sh);
@@ -220,7 +257,7 @@ void CanvasPass::execute(CanvasPassStats& stats) {
       } else {
         glDisable(GL_BLEND);
       }
-      meshPass_.begin(ortho_, {0, 0, -1, 0}, *lighting_);
+      meshPass_.begin(prepared.ortho, {0, 0, -1, 0}, *lighting_);
       meshPass_.draw(*c.mesh, c.model, *c.material);
       meshPass_.end();
       glDepthMask(GL_TRUE);
@@ -255,13 +292,11 @@ void CanvasPass::execute(CanvasPassStats& stats) {
 
 // ---------------------------------------------------------------- the walk
 
-void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, CanvasPassStats& stats) {
+void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
   collectUiNodes(canvas, nodes_);
   if (nodes_.empty()) return;
   canvasSize_ = canvas.size();
   scale_ = canvas.scaleFactor();
-  lighting_ = &lighting;
-  ortho_ = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
   clipped_ = false;
   vertices_.clear();
   commands_.clear();
@@ -290,7 +325,13 @@ void CanvasPass::draw(Canvas& canvas, const Lighting& lighting, Log& log, Canvas
     }
   }
   flushLayer(stats);
-  execute(stats);
+
+  if (prepared_ == preparedList_.size()) preparedList_.emplace_back();
+  Prepared& p = preparedList_[prepared_++];
+  p.commands.swap(commands_);
+  p.canvasSize = canvasSize_;
+  p.ortho = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
+  p.buffer = vertices_.empty() ? 0 : streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
 }
 
 void CanvasPass::addImage(const UiNode& node, const Image& image, CanvasPassStats& stats) {

@@ -53,9 +53,15 @@ class CanvasPass {
     atlas_ = atlas;
   }
 
-  // Draws the canvas over what is in the framebuffer. The tree is walked
-  // first and its geometry uploaded once; then the draws run.
-  void draw(Canvas& canvas, const Lighting& lighting, Log& log, CanvasPassStats& stats);
+  // A frame: prepare() every canvas in draw order (walks its tree and
+  // uploads its geometry), drawOccluders() before the 3D scene, then
+  // drawPrepared() over it.
+  void beginFrame() { prepared_ = 0; }
+  void prepare(Canvas& canvas, Log& log, CanvasPassStats& stats);
+  // Marks the depth under opaque plain-colour pieces as nearest, so the 3D
+  // scene skips the pixels the interface will cover anyway.
+  void drawOccluders();
+  void drawPrepared(const Lighting& lighting, CanvasPassStats& stats);
 
  private:
   struct Vertex {
@@ -106,7 +112,14 @@ class CanvasPass {
   // Turns the layer's batches into commands.
   void flushLayer(CanvasPassStats& stats);
   void setScissor(Command& c) const;
-  void execute(CanvasPassStats& stats);
+  struct Prepared {
+    std::vector<Command> commands;
+    GLuint buffer = 0;
+    Vec2 canvasSize;
+    Mat4 ortho;
+  };
+  void bindGeometry(const Prepared& p);
+  void execute(const Prepared& p, CanvasPassStats& stats);
 
   SpriteTextureCache& sprites_;
   GpuMeshCache& meshes_;
@@ -126,6 +139,8 @@ class CanvasPass {
   std::vector<Vertex> pending_;
   std::vector<Vertex> vertices_;  // every quad of the canvas, in command order
   std::vector<Command> commands_;
+  std::vector<Prepared> preparedList_;  // this frame's canvases (the first prepared_)
+  size_t prepared_ = 0;
   Rect pendingBounds_;
 
   // Per canvas being drawn.
@@ -136,7 +151,6 @@ class CanvasPass {
   Rect clip_;
   Vec2 canvasSize_{};
   float scale_ = 1;
-  Mat4 ortho_;
   const Lighting* lighting_ = nullptr;
 };
 

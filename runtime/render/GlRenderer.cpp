@@ -70,18 +70,24 @@ void GlRenderer::render(World& world, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // The interface is laid out first, so its opaque parts can keep the scene
+  // from shading pixels they cover.
+  canvasPass_->beginFrame();
+  for (Canvas* canvas : Canvas::inDrawOrder(world)) {
+    canvasPass_->prepare(*canvas, world.log(), stats_.ui);
+    ++stats_.canvases;
+  }
+
   // With a camera the background covers every pixel, so only depth is cleared
   // (a full-screen clear costs as much as a draw on a software rasteriser).
   Camera* camera = Camera::main(world);
   glClearColor(0, 0, 0, 1);
   glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  if (camera) drawScene(world, *camera, width, height);
-
-  for (Canvas* canvas : Canvas::inDrawOrder(world)) {
-    canvasPass_->draw(*canvas, lighting_, world.log(), stats_.ui);
-    ++stats_.canvases;
+  if (camera) {
+    canvasPass_->drawOccluders();
+    drawScene(world, *camera, width, height);
   }
+  canvasPass_->drawPrepared(lighting_, stats_.ui);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
@@ -95,18 +101,6 @@ void GlRenderer::render(World& world, int width, int height) {
 }
 
 void GlRenderer::drawScene(World& world, const Camera& camera, int width, int height) {
-  // The background: one opaque triangle over the target, no depth.
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  background_.use();
-  const Color& top = camera.backgroundTop;
-  const Color& bottom = camera.backgroundBottom;
-  glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
-  glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthMask(GL_TRUE);
-
   const float aspect = float(width) / float(height);
   const Mat4 view = camera.viewMatrix();
   const Mat4 viewProjection = camera.projectionMatrix(aspect) * view;
@@ -135,7 +129,25 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glDisable(GL_BLEND);
   meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
   for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+  meshPass_.end();
+
+  // The background: one triangle at the far plane, after the opaque meshes
+  // so that only the pixels they left uncovered are shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  background_.use();
+  const Color& top = camera.backgroundTop;
+  const Color& bottom = camera.backgroundBottom;
+  glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
+  glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+
   if (!transparent_.empty()) {
+    meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const Draw& d : transparent_) {

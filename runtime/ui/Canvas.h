@@ -22,6 +22,7 @@
 #include "runtime/math/math.h"
 #include "runtime/scene/Component.h"
 #include "runtime/scene/Ref.h"
+#include "runtime/ui/RectTransform.h"
 
 namespace rt {
 

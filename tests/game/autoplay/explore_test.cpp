@@ -14,7 +14,12 @@ TEST(Explore, Calibrate) {
   float maxDeathSpike = -1e9f;
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     test::PlayWorld p(seed % 2 ? 40 : 120, seed);
-    BallController& ball = p.startPlay();
+    p.frames(1);
+    p.camera().startGameFromHere();
+    p.frames(40);
+    p.camera().enableLevel();
+    p.frames(10);
+    BallController& ball = *p.ball();
     rt::Random r; r.setSeed(seed * 7 + 1);
     int wait = r.intRange(0, 150);
     p.frames(wait);

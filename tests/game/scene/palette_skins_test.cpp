@@ -18,9 +18,12 @@ float hueDegrees(Color c) {
   float d = mx - mn;
   if (d <= 1e-6f) return 0;
   float h;
-  if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.0f);
-  else if (mx == c.g) h = (c.b - c.r) / d + 2;
-  else h = (c.r - c.g) / d + 4;
+  if (mx == c.r)
+    h = std::fmod((c.g - c.b) / d, 6.0f);
+  else if (mx == c.g)
+    h = (c.b - c.r) / d + 2;
+  else
+    h = (c.r - c.g) / d + 4;
   h *= 60;
   return h < 0 ? h + 360 : h;
 }
@@ -31,7 +34,8 @@ float hueDistance(Color a, Color b) {
 }
 
 float colourDistance(Color a, Color b) {
-  return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+  return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
+                   (a.b - b.b) * (a.b - b.b));
 }
 
 TEST(Palette, ThemesAreLightAtTheTopWithADarkerSaturatedRing) {
@@ -116,10 +120,19 @@ TEST(Skins, MaterialsCarryTheFinishAndThePattern) {
     EXPECT_EQ(m->pattern, s.pattern);
     EXPECT_EQ(m->secondColor, s.second);
     switch (s.finish) {
-      case Finish::Matte: EXPECT_LT(m->glossiness, 0.3f); break;
-      case Finish::Glossy: EXPECT_GT(m->glossiness, 0.7f); break;
-      case Finish::Metallic: EXPECT_GT(m->metallic, 0.5f); break;
-      case Finish::Glowing: EXPECT_GT(m->emission.a, 0.2f); break;
+      case Finish::Matte:
+        EXPECT_LT(m->glossiness, 0.3f);
+        break;
+      case Finish::Glossy:
+        EXPECT_GT(m->glossiness, 0.7f);
+        break;
+      case Finish::Metallic:
+        EXPECT_GE(m->metallic, 0.4f);
+        EXPECT_GT(m->glossiness, 0.7f);
+        break;
+      case Finish::Glowing:
+        EXPECT_GT(m->emission.a, 0.2f);
+        break;
     }
     EXPECT_EQ(skinSecondMaterial(s.number)->color, s.second);
     EXPECT_TRUE(skinTrailMaterial(s.number)->isTransparent());

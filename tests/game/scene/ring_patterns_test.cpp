@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunCase{"XX..........", {{0, 2}}, 10, 10},
                       // A run that wraps past sector 11 is one piece.
                       RunCase{"X.........XX", {{10, 3}}, 9, 9},
-                      RunCase{"X.X.X.X.X.X.", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}}, 1, 1},
+                      RunCase{
+                          "X.X.X.X.X.X.", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}}, 1, 1},
                       RunCase{"XXX..XXXXXX.", {{5, 6}, {0, 3}}, 2, 1},
                       RunCase{"............", {}, 12, 12},
                       RunCase{"XXXXXXXXXXXX", {{0, 12}}, 0, 0}));

@@ -7,6 +7,7 @@
 //   skins.png            the 36 ball skins in a 6 x 6 grid, 120 px each
 //   pieces.png           every skin's break pieces, a spike, the popups
 //   broken.png           a shattered ring flying apart
+//   effects_*.png        the aura with the level-complete flash; the confetti
 // A small bot jumps when the ring above shows an open sector over the ball.
 #include <cmath>
 #include <cstdio>
@@ -31,8 +32,8 @@
 #include "runtime/physics/RigidBody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/MeshRenderer.h"
-#include "runtime/ui/RectTransform.h"  // before Canvas.h, whose inline accessor needs it
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/RectTransform.h"  // before Canvas.h, whose inline accessor needs it
 #include "runtime/ui/Text.h"
 #include "tests/game/support/game_world.h"
 
@@ -161,6 +162,23 @@ bool shootSpike(const std::string& out) {
   return s.capture(out + "/spike.png", 8);
 }
 
+// The ball's aura, the level-complete flash and the final landing's confetti.
+bool shootEffects(const std::string& out) {
+  Session s(1, "ball7");
+  s.startPlay();
+  for (int i = 0; i < 30; ++i) s.w().frame();
+  rt::SceneObject* ball = s.ball();
+  rt::SceneObject& cam = rt::Camera::main(s.w())->object();
+  if (!ball || cam.childCount() < 4) return false;
+  ball->child(0)->setActive(true);
+  cam.child(2)->setActive(true);
+  bool ok = s.capture(out + "/effects_flash.png", 5);
+  cam.child(2)->setActive(false);
+  cam.child(3)->setActive(true);
+  ok = s.capture(out + "/effects_confetti.png", 40) && ok;
+  return ok;
+}
+
 // A plain lit scene of ball bodies in a grid, as a store page would show them.
 bool shootSkins(const std::string& out) {
   GameWorld game;
@@ -225,13 +243,16 @@ bool shootPieces(const std::string& out) {
   spike->transform().setPosition({0, -0.6f, 0});
   spike->transform().setLocalScale({0.6f, 0.6f, 0.6f});
   auto& canvas = rt::Canvas::create(w, "ui");
-  for (auto [path, x, y] : {std::tuple{"scoreText", 300.f, 500.f}, {"GreetTxt", 540.f, 380.f},
-                            {"GreetTxts", 540.f, 250.f}, {"textParent", 540.f, 130.f},
+  for (auto [path, x, y] : {std::tuple{"scoreText", 300.f, 500.f},
+                            {"GreetTxt", 540.f, 380.f},
+                            {"GreetTxts", 540.f, 250.f},
+                            {"textParent", 540.f, 130.f},
                             {"coin", 850.f, 500.f}}) {
     rt::SceneObject* o = w.instantiate(path);
     o->setParent(&canvas.object(), false);
     o->transform().setLocalPosition({x - 540, y - 960, 0});
-    if (std::string(path) == "textParent") o->child(0)->getComponent<rt::Text>()->setText("No Internet");
+    if (std::string(path) == "textParent")
+      o->child(0)->getComponent<rt::Text>()->setText("No Internet");
     if (std::string(path) == "scoreText") o->getComponent<rt::Text>()->setText("+12");
   }
   rt::CaptureOptions c;
@@ -268,6 +289,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int t = 0; t < int(palette().themes.size()); ++t) ok = shootTower(out, t) && ok;
   ok = shootSpike(out) && ok;
+  ok = shootEffects(out) && ok;
   ok = shootSkins(out) && ok;
   ok = shootPieces(out) && ok;
   ok = shootBroken(out) && ok;

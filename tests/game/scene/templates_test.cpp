@@ -282,7 +282,7 @@ TEST_F(Templates, TheBallsAreInactiveTaggedAndBuiltAsTheBallControllerExpects) {
     EXPECT_TRUE(body->useGravity());
     EXPECT_TRUE(body->continuousCollision());
     EXPECT_EQ(body->constraints(), rt::RigidBodyConstraints::FreezePositionX |
-                                      rt::RigidBodyConstraints::FreezePositionZ);
+                                       rt::RigidBodyConstraints::FreezePositionZ);
     auto* sphere = ball->getComponent<rt::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_EQ(sphere->center(), (Vec3{0, -0.1f, 0}));

@@ -1,0 +1,204 @@
+// Autoplay: the frame's routine (release, look, act), the taps, and what the
+// bot does in play, on the home screen and over advertising cards. The other
+// screens are in Autoplay_screens.cpp and Autoplay_extras.cpp.
+#include "game/autoplay/Autoplay.h"
+
+#include <array>
+
+#include "game/autoplay/screen_reading.h"
+#include "game/autoplay/taps.h"
+#include "game/ball/BallController.h"
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
+#include "game/flow/SelectionScript.h"
+#include "game/flow/UIManager.h"
+#include "game/rewards/DailyRewardController.h"
+#include "runtime/platform/AdNetwork.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/scene/World.h"
+#include "runtime/ui/Button.h"
+
+namespace game {
+
+namespace {
+
+// A home screen tap that did not start play (pressed too early) is tried
+// again after this long.
+constexpr int kStartRetryFrames = 120;
+
+// The views, in the order the bot looks at them, and the screen object that
+// shows each (nullptr: not a screen of UIManager's).
+struct ViewRow {
+  BotView view;
+  std::string_view name;
+  rt::SceneObject* (*screenOf)(UIManager& ui);
+  void (Autoplay::*act)(rt::World&, UIManager&);
+};
+
+rt::SceneObject* prizeScreen(UIManager& ui) {
+  if (isShown(ui.skinRewardPop)) return ui.skinRewardPop.get();
+  if (isShown(ui.coinRewardPop)) return ui.coinRewardPop.get();
+  return nullptr;
+}
+
+}  // namespace
+
+// The table lives in a member function's scope so that it may name the
+// private actions.
+struct AutoplayViews {
+  static const std::array<ViewRow, 11>& rows() {
+    static const std::array<ViewRow, 11> table{{
+        {BotView::Fade, "fade", [](UIManager& u) { return u.fadeIn.get(); }, nullptr},
+        {BotView::Gift, "gift", [](UIManager& u) { return u.rewardCanvas.get(); }, &Autoplay::actOnGift},
+        {BotView::Wheel, "wheel", [](UIManager& u) { return u.spinCanvas.get(); }, &Autoplay::actOnWheel},
+        {BotView::Store, "store", [](UIManager& u) { return u.storeCanvas.get(); }, &Autoplay::actOnStore},
+        {BotView::Shield, "shield", [](UIManager& u) { return u.shieldCanvas.get(); }, &Autoplay::actOnShield},
+        {BotView::Prize, "prize", prizeScreen, &Autoplay::actOnPrize},
+        {BotView::Chest, "chest", [](UIManager& u) { return u.chestRewardPop.get(); }, &Autoplay::actOnChest},
+        {BotView::Clear, "clear", [](UIManager& u) { return u.clearPop.get(); }, &Autoplay::actOnClear},
+        {BotView::Fail, "fail", [](UIManager& u) { return u.ovrCanvas.get(); }, &Autoplay::actOnFail},
+        {BotView::Home, "home", [](UIManager& u) { return u.homeCanvas.get(); }, &Autoplay::actOnHome},
+        {BotView::Play, "play", [](UIManager& u) -> rt::SceneObject* {
+           BallController* ball = u.activeBall();
+           return ball ? &ball->object() : nullptr;
+         }, &Autoplay::actOnPlay},
+    }};
+    return table;
+  }
+};
+
+std::string_view botViewName(BotView view) {
+  if (view == BotView::Idle) return "idle";
+  if (view == BotView::Ad) return "ad";
+  for (const ViewRow& row : AutoplayViews::rows())
+    if (row.view == view) return row.name;
+  return "?";
+}
+
+Autoplay::Autoplay(AutoplayChoices choices) : choices_(choices) {}
+
+void Autoplay::beforeFrame(rt::World& world) {
+  ++frame_;
+  if (pendingRelease_) {
+    releaseAt(world, *pendingRelease_);
+    pendingRelease_.reset();
+    return;
+  }
+  UIManager* ui = world.findObjectOfType<UIManager>();
+  rt::SceneObject* screen = nullptr;
+  BotView seen = look(world, ui, screen);
+  // A card over a screen does not end the screen's visit: what was asked
+  // there (a video) is remembered when the card goes.
+  if (seen != BotView::Ad && (seen != visit_.view || screen != visit_.screen.get()))
+    enter(seen, screen);
+  view_ = seen;
+  if (seen == BotView::Ad) {
+    actOnAd(world);
+    return;
+  }
+  if (!ui) return;
+  for (const ViewRow& row : AutoplayViews::rows())
+    if (row.view == seen && row.act) (this->*row.act)(world, *ui);
+}
+
+BotView Autoplay::look(rt::World& world, UIManager* ui, rt::SceneObject*& screen) const {
+  screen = nullptr;
+  if (auto* ads = world.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return BotView::Ad;
+  if (!ui) return BotView::Idle;
+  for (const ViewRow& row : AutoplayViews::rows()) {
+    rt::SceneObject* shown = row.screenOf(*ui);
+    if (isShown(shown)) {
+      screen = shown;
+      return row.view;
+    }
+  }
+  return BotView::Idle;
+}
+
+void Autoplay::enter(BotView view, rt::SceneObject* screen) {
+  visit_ = Visit{};
+  visit_.view = view;
+  visit_.screen = screen;
+  visit_.since = frame_;
+  visit_.quietSince = frame_;
+}
+
+bool Autoplay::quietFor(bool busy, int frames) {
+  if (busy) visit_.quietSince = frame_;
+  return !busy && frame_ - visit_.quietSince >= frames;
+}
+
+bool Autoplay::tap(rt::World& world, rt::SceneObject* control) {
+  if (frame_ - lastControlTap_ < kTapSpacingFrames) return false;
+  if (!isUsable(control, view_ == BotView::Ad)) return false;
+  std::optional<rt::Vec2> at = tapPointOf(world, *control);
+  if (!at) return false;
+  pressAt(world, *at);
+  pendingRelease_ = *at;
+  lastControlTap_ = frame_;
+  ++counts_.controlTaps;
+  ++visit_.actions;
+  return true;
+}
+
+bool Autoplay::tapEmptySpace(rt::World& world) {
+  std::optional<rt::Vec2> at = emptyPoint(world);
+  if (!at) return false;
+  pressAt(world, *at);
+  pendingRelease_ = *at;
+  return true;
+}
+
+// ---- advertising cards ----
+
+void Autoplay::actOnAd(rt::World& world) {
+  auto* ads = world.findSystem<rt::AdNetwork>();
+  // An interstitial can be closed at once; a video only once it has played
+  // to its end (its Close appears then), which is what pays its reward.
+  rt::Button* close = ads ? ads->closeButton() : nullptr;
+  if (close && tap(world, &close->object())) ++counts_.adsClosed;
+}
+
+// ---- the home screen ----
+
+void Autoplay::actOnHome(rt::World& world, UIManager& ui) {
+  (void)ui;
+  if (!settled() || !SelectionScript::canStartGame) return;
+  if (visit_.acted) {
+    if (frame_ - visit_.actedAt < kStartRetryFrames) return;
+    visit_.acted = false;  // the tap did not start play: try again
+  }
+  if (choices_.rewards && visit_.actions < 4) {
+    if (DailyRewardController* gift = world.findObjectOfType<DailyRewardController>()) {
+      rt::SceneObject* button = gift->giftBtn.get();
+      rt::SceneObject* ready = button ? button->child(1) : nullptr;
+      if (isShown(ready) && tap(world, button)) return;
+    }
+    rt::SceneObject* wheel = world.find("wheelButton");
+    rt::SceneObject* wheelReady = wheel && wheel->childCount() > 2 ? wheel->child(2) : nullptr;
+    if (isShown(wheelReady) && tap(world, wheel)) return;
+  }
+  if (choices_.shop && visit_.actions < 4 && storeOffersABall(world) && tap(world, world.find("store")))
+    return;
+  if (frame_ - lastControlTap_ < kTapSpacingFrames) return;
+  if (tapEmptySpace(world)) {
+    visit_.acted = true;
+    visit_.actedAt = frame_;
+  }
+}
+
+// ---- play ----
+
+void Autoplay::actOnPlay(rt::World& world, UIManager& ui) {
+  BallController* ball = ui.activeBall();
+  if (!ball || ball->isOver || !ball->body() || !ball->body()->activeSelf()) return;
+  // The jump test of BallController, but for the selection, which the bot's
+  // own press on empty space clears before the ball looks.
+  if (isShown(ui.storeCanvas) || isShown(ui.ovrCanvas) || isShown(ui.homeCanvas) ||
+      isShown(ui.shieldCanvas) || isShown(ui.spinCanvas) || ui.isLevelClear || ui.canTap)
+    return;
+  forecast_ = forecastJump(world, *ball, choices_.margins);
+  if (forecast_.safe && tapEmptySpace(world)) ++counts_.jumps;
+}
+
+}  // namespace game

@@ -1,0 +1,103 @@
+// Autoplay: the screens around a level — the fail screen, the clear screen,
+// the chest and its prizes, and the shield offer. Their buttons are found by
+// the screens' fields on UIManager and by their names under those screens.
+#include "game/autoplay/Autoplay.h"
+#include "game/autoplay/screen_reading.h"
+#include "game/flow/UIManager.h"
+#include "runtime/scene/World.h"
+#include "runtime/ui/Image.h"
+
+namespace game {
+
+namespace {
+
+// How long a screen that pays coins must have been quiet (no coin flying,
+// no counter running) before the bot moves on: the player watches them land.
+constexpr int kQuietFrames = 12;
+constexpr int kPayingScreenPatience = 60;
+
+// The continue button of the fail screen: the image of the countdown's
+// grandparent (as UIManager reads it).
+rt::SceneObject* continueButtonOf(UIManager& ui) {
+  rt::Image* countdown = ui.fillAlrt.get();
+  rt::SceneObject* parent = countdown ? countdown->object().parent() : nullptr;
+  return parent ? parent->parent() : nullptr;
+}
+
+}  // namespace
+
+void Autoplay::actOnFail(rt::World& world, UIManager& ui) {
+  if (!settled()) return;
+  rt::SceneObject* screen = visit_.screen.get();
+  rt::SceneObject* next = continueButtonOf(ui);
+  bool canContinue = isUsable(next) && ui.fillAlrt && ui.fillAlrt->fillAmount() > 0;
+  if (!visit_.videoAsked && canContinue && videoCanBeHad(world)) {
+    if (tap(world, next)) {
+      visit_.videoAsked = true;
+      visit_.videoAskedAt = frame_;
+      ++counts_.videosAsked;
+      ++counts_.continuesAsked;
+    }
+    return;
+  }
+  // Once asked, the video's answer may come while the countdown runs; when
+  // it has run out (or no video came), the restart is what is left.
+  if (visit_.videoAsked && canContinue) return;
+  if (tap(world, findShown(screen, "restart"))) ++counts_.restartsTapped;
+}
+
+void Autoplay::actOnClear(rt::World& world, UIManager& ui) {
+  // The coins of the clear start a second after the screen and fly for a
+  // while; the chest counter runs meanwhile.
+  bool busy = coinsInFlight(world) || ui.isInvoking(&UIManager::countFill) ||
+              ui.isInvoking(&UIManager::coinCollect);
+  if (!quietFor(busy, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
+  tap(world, findShown(visit_.screen.get(), "continue"));
+}
+
+void Autoplay::actOnChest(rt::World& world, UIManager& ui) {
+  (void)ui;
+  if (!settled()) return;
+  rt::SceneObject* screen = visit_.screen.get();
+  rt::SceneObject* open = findShown(screen, "open");
+  if (!visit_.videoAsked && isUsable(open) && videoCanBeHad(world)) {
+    if (tap(world, open)) {
+      visit_.videoAsked = true;
+      visit_.videoAskedAt = frame_;
+      ++counts_.videosAsked;
+    }
+    return;
+  }
+  // A finished video opens a prize screen over this one; give it time.
+  if (visit_.videoAsked && frame_ - visit_.videoAskedAt < kVideoPatienceFrames) return;
+  tap(world, findShown(screen, "noThanks"));
+}
+
+void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
+  bool busy = coinsInFlight(world) || ui.isInvoking(&UIManager::chestCoinCollect) ||
+              ui.isInvoking(&UIManager::coinChestDoubleCollect);
+  if (!quietFor(busy, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
+  rt::SceneObject* screen = visit_.screen.get();
+  rt::SceneObject* next = findShown(screen, "continue");
+  if (!isUsable(next)) next = findShown(screen, "noThanks");
+  tap(world, next);
+}
+
+void Autoplay::actOnShield(rt::World& world, UIManager& ui) {
+  (void)ui;
+  if (!settled()) return;
+  rt::SceneObject* screen = visit_.screen.get();
+  rt::SceneObject* protect = findShown(screen, "protect");
+  if (!visit_.videoAsked && isUsable(protect) && videoCanBeHad(world)) {
+    if (tap(world, protect)) {
+      visit_.videoAsked = true;
+      visit_.videoAskedAt = frame_;
+      ++counts_.videosAsked;
+    }
+    return;
+  }
+  if (visit_.videoAsked && frame_ - visit_.videoAskedAt < kVideoPatienceFrames) return;
+  tap(world, findShown(screen, "noThanks"));
+}
+
+}  // namespace game

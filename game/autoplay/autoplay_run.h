@@ -1,0 +1,64 @@
+// The autoplay runner: steps a World's frames with the bot at the controls
+// until it has cleared the levels asked for (or a frame cap), and tells what
+// happened level by level. It prints nothing; the caller reports.
+//
+// A level attempt ends when it is cleared (the scene then reloads to the next
+// level) or when a death is followed by a restart (the scene reloads to the
+// same level). A death followed by a continue is counted, and the attempt
+// goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "game/autoplay/Autoplay.h"
+
+namespace rt {
+class World;
+}
+
+namespace game {
+
+struct AutoplayOptions {
+  int levels = 1;       // stop once this many levels are cleared
+  bool shop = false;    // buy random balls when the coins reach the price
+  bool rewards = false; // collect the daily gift and spin the wheel when ready
+  // Stop after this many frames in any case (0: kFramesPerLevel per level).
+  int64_t maxFrames = 0;
+  ForecastMargins margins;
+  // Runs after every frame (the app renders or records; a test answers the
+  // fake video network).
+  std::function<void(rt::World&)> afterFrame;
+
+  static constexpr int64_t kFramesPerLevel = 60 * 60 * 6;  // six minutes of game
+};
+
+struct LevelReport {
+  int level = 0;
+  bool cleared = false;
+  int rings = 0;         // the level's ring count
+  int percent = 0;       // progress when the attempt ended
+  int score = 0;         // the run's score then
+  double gameSeconds = 0;  // game time from the start of play to the end
+  int64_t frames = 0;    // frames of the whole attempt, screens included
+  int deaths = 0;        // deaths in the attempt (all but the last continued)
+  int continues = 0;
+};
+
+struct AutoplaySummary {
+  int levelsCleared = 0;
+  int attempts = 0;      // level attempts ended (cleared or restarted)
+  int deaths = 0;
+  int continues = 0;
+  int restarts = 0;
+  int coinsEarned = 0;   // coins added to the stored count (spending not taken off)
+  int64_t frames = 0;
+  double gameSeconds = 0;
+  bool hitFrameCap = false;
+  AutoplayCounts bot;    // what the bot tapped
+};
+
+AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
+                            std::function<void(const LevelReport&)> onLevel = {});
+
+}  // namespace game
