@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench sanitize soak clean
 
 all: build
 
@@ -24,6 +24,21 @@ test: build
 
 bench: build
 	@scripts/run-bench $(BUILD_DIR)
+
+# The tests and a bot run built with the address, undefined-behaviour and
+# leak sanitizers; any report fails the run.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_LEVELS ?= 20
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DRINGRISE_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE soak
+	@scripts/bot-run $(SANITIZE_DIR)/ringrise $(SANITIZE_LEVELS)
+
+# The long runs: soak, crash and determinism tests.
+soak: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L soak
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,6 +6,7 @@
 
 #include "app/demo_scene.h"
 #include "app/game_scenes.h"
+#include "game/autoplay/autoplay_run.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
 #include "runtime/ui/EventSystem.h"
@@ -67,7 +68,25 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   return w;
 }
 
+// The bot plays headless; one line per level and a summary line.
+int runAutoplaySession(rt::World& world, const AppOptions& o) {
+  game::AutoplayOptions a;
+  a.levels = o.levels;
+  a.shop = o.shop;
+  a.rewards = o.rewards;
+  if (o.frames) a.maxFrames = *o.frames;
+  game::AutoplaySummary s = game::runAutoplay(world, a, [](const game::LevelReport& r) {
+    std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s\n", r.level,
+                r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+    std::fflush(stdout);
+  });
+  std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned\n",
+              s.levelsCleared, s.deaths, s.continues, s.coinsEarned);
+  return s.hitFrameCap && s.levelsCleared < o.levels ? 1 : 0;
+}
+
 int runLoop(rt::World& world, const AppOptions& o) {
+  if (o.autoplay) return runAutoplaySession(world, o);
   if (!o.screenshot.empty()) {
     rt::CaptureOptions c;
     c.path = o.screenshot;

@@ -24,20 +24,23 @@ void buildLoadingScene(rt::World& world) {
   back.setSprite(palette().themes.front().background);
   back.setRaycastTarget(false);
 
-  SceneObject& ball = ballModel(world, root, 1, 190, {0, 0});
-  ball.transform().setLocalPosition({540, 1150, 0});
+  // The canvas root's origin is the middle of the screen.
+  SceneObject& ball = ballModel(world, root, 5, 200, {0, 230});
   auto& spin = ball.addComponent<AnimationScript>();
   spin.isRotating = true;
   spin.rotationAngle = {0, 1, 0};
   spin.rotationSpeed = 90;
 
-  rt::Text& logo = label(world, "logo", root, onScreen({540, 930}, {1000, 180}), "Ringrise", {.size = 150});
-  logo.setShadow({.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.55f}, .offset = {0, -8}, .softness = 12});
+  rt::Text& logo =
+      label(world, "logo", root, onScreen({540, 930}, {1000, 180}), "Ringrise", {.size = 150});
+  logo.setShadow(
+      {.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.55f}, .offset = {0, -8}, .softness = 12});
 
   rt::Image& track = box(world, "bar", root, onScreen({540, 560}, {kBarWidth, kBarHeight}),
                          Color{0.12f, 0.08f, 0.25f, 0.3f}, kBarHeight * 0.5f);
-  rt::Image& fill = box(world, "fill", track.object(), centred({0, 0}, {kBarWidth - 12, kBarHeight - 12}),
-                        Color::white(), (kBarHeight - 12) * 0.5f);
+  rt::Image& fill =
+      box(world, "fill", track.object(), centred({0, 0}, {kBarWidth - 12, kBarHeight - 12}),
+          Color::white(), (kBarHeight - 12) * 0.5f);
   fill.setType(rt::Image::Type::Filled);
   fill.setFillMethod(rt::Image::FillMethod::Horizontal);
   fill.setFillOrigin(rt::Image::FillOrigin::Left);

@@ -28,8 +28,8 @@ void buildServices(rt::World& w) {
 // The fade to the next level: a full-screen veil that fades in when shown and
 // takes every tap meanwhile.
 void buildFade(ScreenContext& c) {
-  rt::SceneObject& fade = screenRoot(c, "fadeCanvas", "fadeIn", screen_layer::kFade,
-                                     rt::Color::rgb(0x2A2048), false);
+  rt::SceneObject& fade =
+      screenRoot(c, "fadeCanvas", "fadeIn", screen_layer::kFade, rt::Color::rgb(0x2A2048), false);
   auto& intro = fade.addComponent<ScreenIntro>();
   intro.seconds = 0.22f;
   c.ui.fadeIn = &fade;
@@ -40,9 +40,10 @@ void buildFade(ScreenContext& c) {
 // it free) and is hidden with the banner when the device is offline.
 void buildBanner(ScreenContext& c) {
   rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", screen_layer::kBanner);
-  rt::Image& strip = box(c.world, "banner", canvas.object(),
-                         {.anchor = {0.5f, 0}, .at = {0, 0}, .size = {1080, 150}, .pivot = {0.5f, 0}},
-                         rt::Color{1, 1, 1, 0}, 0);
+  rt::Image& strip =
+      box(c.world, "banner", canvas.object(),
+          {.anchor = {0.5f, 0}, .at = {0, 0}, .size = {1080, 150}, .pivot = {0.5f, 0}},
+          rt::Color{1, 1, 1, 0}, 0);
   c.ui.banner_img = &strip.object();
 }
 
@@ -62,12 +63,15 @@ rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char
 rt::Animator& addExitAnimator(rt::SceneObject& screen, const char* trigger) {
   auto& anim = screen.addComponent<rt::Animator>();
   anim.setUseUnscaledTime(true);
-  anim.onTrigger(trigger, rt::Tween{.toPosition = rt::Vec2{0, -260}, .toAlpha = 0.0f,
-                                    .duration = 0.3f, .ease = rt::Ease::OutCubic});
+  anim.onTrigger(trigger, rt::Tween{.toPosition = rt::Vec2{0, -260},
+                                    .toAlpha = 0.0f,
+                                    .duration = 0.3f,
+                                    .ease = rt::Ease::OutCubic});
   return anim;
 }
 
-rt::SceneObject& screenPanel(ScreenContext& c, rt::SceneObject& screen, rt::Animator* exitAnimator) {
+rt::SceneObject& screenPanel(ScreenContext& c, rt::SceneObject& screen,
+                             rt::Animator* exitAnimator) {
   rt::SceneObject& panel = stretched(c.world, "panel", screen).object();
   auto& intro = screen.addComponent<ScreenIntro>();
   intro.panel = &panel;
@@ -78,8 +82,8 @@ rt::SceneObject& screenPanel(ScreenContext& c, rt::SceneObject& screen, rt::Anim
 rt::Text& screenTitle(ScreenContext& c, rt::SceneObject& parent, std::string text, float y) {
   rt::Text& t = label(c.world, "title", parent, onScreen({540, y}, {1000, 150}), std::move(text),
                       {.size = 96});
-  t.setShadow({.enabled = true, .color = {0.12f, 0.04f, 0.28f, 0.6f}, .offset = {0, -8},
-               .softness = 10});
+  t.setShadow(
+      {.enabled = true, .color = {0.12f, 0.04f, 0.28f, 0.6f}, .offset = {0, -8}, .softness = 10});
   return t;
 }
 
@@ -87,8 +91,9 @@ void buildScreens(rt::World& world) {
   UIManager* ui = world.findObjectOfType<UIManager>();
   cameraFollow* cam = world.findObjectOfType<cameraFollow>();
   if (!ui || !cam) {
-    world.log().error("buildScreens: the scene has no UIManager or cameraFollow; build the play "
-                      "scene's layout first");
+    world.log().error(
+        "buildScreens: the scene has no UIManager or cameraFollow; build the play "
+        "scene's layout first");
     return;
   }
   if (ui->homeCanvas) {

@@ -38,7 +38,8 @@ constexpr int kChestBalls = 9;
 
 void fadeInOnShow(SceneObject& screen) { screen.addComponent<ScreenIntro>().seconds = 0.3f; }
 
-Control noThanks(ScreenContext& c, SceneObject& screen, const char* name, const char* text, float y) {
+Control noThanks(ScreenContext& c, SceneObject& screen, const char* name, const char* text,
+                 float y) {
   return textButton(c.world, name, screen, onScreen({540, y}, {460, 96}), text,
                     {.size = 46, .color = Color{1, 1, 1, 0.85f}});
 }
@@ -49,11 +50,12 @@ void buildChestScreen(ScreenContext& c) {
       screenRoot(c, "chestLayer", "chestRewardPop", screen_layer::kChest, colour::kDim, false);
   screenTitle(c, screen, "CHEST IS FULL!", 1370);
   prizeRays(w, screen, onScreen({540, 1000}, {820, 820}));
-  rt::Image& chest = picture(w, "chest", screen, onScreen({540, 1000}, {460, 460}), chestClosedSprite());
+  rt::Image& chest =
+      picture(w, "chest", screen, onScreen({540, 1000}, {460, 460}), chestClosedSprite());
   pulse(chest.object(), 0.05f, 2.5f);
-  Control open = pillButton(w, "open", screen, onScreen({540, 520}, {600, 150}),
-                            {.fill = colour::kGreen, .text = "OPEN", .textSize = 66,
-                             .icon = iconSprite(Icon::Video)});
+  Control open = pillButton(
+      w, "open", screen, onScreen({540, 520}, {600, 150}),
+      {.fill = colour::kGreen, .text = "OPEN", .textSize = 66, .icon = iconSprite(Icon::Video)});
   onTap(open, c.ui, &UIManager::openChestReward);
   onTap(noThanks(c, screen, "noThanks", "NO THANKS", 340), c.ui, &UIManager::noThanksChest);
   coinCounter(w, "coinDisplay", screen);
@@ -67,7 +69,8 @@ void buildSkinPrize(ScreenContext& c) {
       screenRoot(c, "skinPrizeLayer", "skinRewardPop", screen_layer::kPrize, kPrizeBackdrop, false);
   screenTitle(c, screen, "NEW BALL!", 1420);
   prizeRays(w, screen, onScreen({540, 1040}, {900, 900}));
-  picture(w, "glow", screen, onScreen({540, 1040}, {620, 620}), glowSprite(), Color{1, 0.95f, 0.75f, 0.7f});
+  picture(w, "glow", screen, onScreen({540, 1040}, {620, 620}), glowSprite(),
+          Color{1, 0.95f, 0.75f, 0.7f});
   auto& stage = uiNode(w, "prizeBalls", screen, onScreen({540, 1040}, {400, 400}));
   for (int n = kFirstChestBall; n < kFirstChestBall + kChestBalls; ++n) {
     SceneObject& model = ballModel(w, stage.object(), n, 360);
@@ -78,9 +81,9 @@ void buildSkinPrize(ScreenContext& c) {
     turn.rotationSpeed = 70;
   }
   c.ui.chestBallParent = &stage.object();
-  Control equip = pillButton(w, "equip", screen, onScreen({540, 520}, {560, 150}),
-                             {.fill = colour::kGreen, .text = "EQUIP", .textSize = 66,
-                              .icon = iconSprite(Icon::Check)});
+  Control equip = pillButton(
+      w, "equip", screen, onScreen({540, 520}, {560, 150}),
+      {.fill = colour::kGreen, .text = "EQUIP", .textSize = 66, .icon = iconSprite(Icon::Check)});
   onTap(equip, c.ui, &UIManager::equipBall);
   onTap(noThanks(c, screen, "continue", "CONTINUE", 340), c.ui, &UIManager::continueGame);
   fadeInOnShow(screen);
@@ -98,13 +101,15 @@ void buildCoinPrize(ScreenContext& c) {
   picture(w, "chest", art.object(), centred({0, 0}, {440, 440}), chestOpenSprite());
 
   Control twice = pillButton(w, "double", screen, onScreen({540, 520}, {600, 150}),
-                             {.fill = colour::kGreen, .text = "COINS x2", .textSize = 60,
+                             {.fill = colour::kGreen,
+                              .text = "COINS x2",
+                              .textSize = 60,
                               .icon = iconSprite(Icon::Video)});
   onTap(twice, c.ui, &UIManager::chestCoinDoubleReward);
   onTap(noThanks(c, screen, "noThanks", "NO THANKS", 340), c.ui, &UIManager::continueGame);
-  Control next = pillButton(w, "continue", screen, onScreen({540, 430}, {520, 140}),
-                            {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 58,
-                             .icon = iconSprite(Icon::Play)});
+  Control next = pillButton(
+      w, "continue", screen, onScreen({540, 430}, {520, 140}),
+      {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 58, .icon = iconSprite(Icon::Play)});
   next.object->setActive(false);
   onTap(next, c.ui, &UIManager::continueGame);
 
@@ -113,7 +118,8 @@ void buildCoinPrize(ScreenContext& c) {
   SceneObject& g = got.object();
   label(w, "shade", g, centred({-60, -7}, {360, 160}), "+50",
         {.size = 132, .color = Color{0.2f, 0.1f, 0.35f, 0.45f}, .shadow = false});
-  label(w, "amount", g, centred({-60, 2}, {360, 160}), "+50", {.size = 132, .color = colour::kYellow});
+  label(w, "amount", g, centred({-60, 2}, {360, 160}), "+50",
+        {.size = 132, .color = colour::kYellow});
   picture(w, "coin", g, centred({170, 0}, {120, 120}), coinSprite());
   fadeInOnShow(screen);
   c.ui.coinRewardPop = &screen;

@@ -41,18 +41,19 @@ void buildChestMeter(ScreenContext& c, SceneObject& sheet) {
 void buildCoinPrize(rt::World& w, SceneObject& sheet) {
   auto& got = uiNode(w, "GotCoins", sheet, centred({170, -150}, {340, 150}));
   SceneObject& g = got.object();
-  label(w, "shade", g, centred({-44, -6}, {240, 140}), "+50",
-        {.size = 112, .color = edgeOf(colour::kOrange), .shadow = false});
-  label(w, "amount", g, centred({-44, 2}, {240, 140}), "+50",
-        {.size = 112, .color = colour::kOrange, .shadow = false});
-  picture(w, "coin", g, centred({118, 0}, {96, 96}), coinSprite());
+  label(w, "shade", g, centred({-62, -6}, {250, 140}), "+50",
+        {.size = 108, .color = edgeOf(colour::kOrange), .shadow = false});
+  label(w, "amount", g, centred({-62, 2}, {250, 140}), "+50",
+        {.size = 108, .color = colour::kOrange, .shadow = false});
+  picture(w, "coin", g, centred({128, 0}, {92, 92}), coinSprite());
 }
 
 }  // namespace
 
 void buildClearScreen(ScreenContext& c) {
   rt::World& w = c.world;
-  SceneObject& screen = screenRoot(c, "clearLayer", "clearPop", screen_layer::kClear, colour::kDim, false);
+  SceneObject& screen =
+      screenRoot(c, "clearLayer", "clearPop", screen_layer::kClear, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
   c.ui.clrPLvl = &screenTitle(c, panel, "LEVEL 1 CLEARED", 1370);
 
@@ -70,12 +71,14 @@ void buildClearScreen(ScreenContext& c) {
   buildCoinPrize(w, sheet);
 
   Control twice = pillButton(w, "chestAdButton", panel, onScreen({540, 440}, {600, 146}),
-                             {.fill = colour::kGreen, .text = "COINS x2", .textSize = 60,
+                             {.fill = colour::kGreen,
+                              .text = "COINS x2",
+                              .textSize = 60,
                               .icon = iconSprite(Icon::Video)});
   onTap(twice, c.ui, &UIManager::doubleCoinReward);
-  Control next = pillButton(w, "continue", panel, onScreen({540, 270}, {460, 116}),
-                            {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 50,
-                             .icon = iconSprite(Icon::Play)});
+  Control next = pillButton(
+      w, "continue", panel, onScreen({540, 270}, {460, 116}),
+      {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 50, .icon = iconSprite(Icon::Play)});
   onTap(next, c.ui, &UIManager::tapToContinue);
   c.ui.clearPop = &screen;
 }

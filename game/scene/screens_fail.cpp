@@ -29,8 +29,8 @@ void buildLevelRow(ScreenContext& c, SceneObject& sheet) {
   SceneObject& r = row.object();
   constexpr float kBadge = 100, kBar = 30, kBarWidth = 560;
   box(w, "track", r, centred({0, 0}, {kBarWidth, kBar}), colour::kCardInset, kBar * 0.5f);
-  rt::Image& current = box(w, "currentBadge", r, centred({-300, 0}, {kBadge, kBadge}), colour::kPurple,
-                           kBadge * 0.5f);
+  rt::Image& current = box(w, "currentBadge", r, centred({-300, 0}, {kBadge, kBadge}),
+                           colour::kPurple, kBadge * 0.5f);
   current.setBottomEdge(kButtonEdge, edgeOf(colour::kPurple));
   rt::Image& fill = box(w, "fill", r, centred({0, 0}, {kBarWidth - 40, kBar - 8}), colour::kPurple,
                         (kBar - 8) * 0.5f);
@@ -66,8 +66,8 @@ void buildCard(ScreenContext& c, SceneObject& panel) {
 // usable, and the countdown ring inside it is UIManager::fillAlrt.
 void buildContinue(ScreenContext& c, SceneObject& panel) {
   rt::World& w = c.world;
-  Control b = pillButton(w, "continue", panel, onScreen({540, 470}, {660, 156}),
-                         {.fill = colour::kGreen});
+  Control b =
+      pillButton(w, "continue", panel, onScreen({540, 470}, {660, 156}), {.fill = colour::kGreen});
   SceneObject& content = stretched(w, "content", *b.object).object();
   content.addComponent<rt::CanvasGroup>();
   content.addComponent<DimWithImage>().source = b.face;
@@ -79,7 +79,8 @@ void buildContinue(ScreenContext& c, SceneObject& panel) {
   ring.setFillOrigin(rt::Image::FillOrigin::Top);
   ring.setFillClockwise(false);
   picture(w, "icon", content, centred(ringAt, {58, 58}), iconSprite(Icon::Video));
-  label(w, "caption", content, centred({56, 2}, {420, 110}), "CONTINUE", {.size = 64, .shadow = false});
+  label(w, "caption", content, centred({56, 2}, {420, 110}), "CONTINUE",
+        {.size = 64, .shadow = false});
   c.ui.fillAlrt = &ring;
   onTap(b, c.ui, &UIManager::startAgain);
 }
@@ -87,15 +88,19 @@ void buildContinue(ScreenContext& c, SceneObject& panel) {
 }  // namespace
 
 void buildFailScreen(ScreenContext& c) {
-  SceneObject& screen = screenRoot(c, "failLayer", "ovrCanvas", screen_layer::kFail, colour::kDim, false);
+  SceneObject& screen =
+      screenRoot(c, "failLayer", "ovrCanvas", screen_layer::kFail, colour::kDim, false);
   rt::Animator& exit = addExitAnimator(screen, "ovrBack");
   SceneObject& panel = screenPanel(c, screen, &exit);
   screenTitle(c, panel, "LEVEL FAILED", 1370);
   buildCard(c, panel);
   buildContinue(c, panel);
   Control restart = pillButton(c.world, "restart", panel, onScreen({540, 280}, {440, 116}),
-                               {.fill = Color::white(), .text = "RESTART", .textSize = 48,
-                                .textColor = colour::kInk, .icon = iconSprite(Icon::Restart),
+                               {.fill = Color::white(),
+                                .text = "RESTART",
+                                .textSize = 48,
+                                .textColor = colour::kInk,
+                                .icon = iconSprite(Icon::Restart),
                                 .iconTint = colour::kInk});
   restart.face->setBottomEdge(kButtonEdge, colour::kCardEdge);
   onTap(restart, c.ui, &UIManager::tapToRestart);

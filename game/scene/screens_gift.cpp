@@ -20,14 +20,15 @@ namespace colour = ui_colour;
 
 void buildGiftScreen(ScreenContext& c) {
   rt::World& w = c.world;
-  SceneObject& screen = screenRoot(c, "giftLayer", "rewardCanvas", screen_layer::kGift, colour::kDim, false);
+  SceneObject& screen =
+      screenRoot(c, "giftLayer", "rewardCanvas", screen_layer::kGift, colour::kDim, false);
   coinCounter(w, "coinDisplay", screen);
   rt::Animator& exit = addExitAnimator(screen, "rewardBack");
   SceneObject& panel = screenPanel(c, screen, &exit);
   screenTitle(c, panel, "DAILY GIFT", 1380);
 
   SceneObject& sheet = card(w, "card", panel, onScreen({540, 930}, {860, 700})).object();
-  prizeRays(w, sheet, centred({0, 90}, {620, 620}));
+  prizeRays(w, sheet, centred({0, 90}, {640, 640}), Color::rgb(0xFFC83D, 0.6f));
   rt::Image& gift = picture(w, "gift", sheet, centred({0, 100}, {330, 330}), giftBoxSprite());
   pulse(gift.object(), 0.05f, 2.5f);
   uiNode(w, "rewardCoinParent", sheet, centred({0, 100}, {10, 10}));
@@ -37,15 +38,17 @@ void buildGiftScreen(ScreenContext& c) {
   picture(w, "coin", prize.object(), centred({150, 0}, {100, 100}), coinSprite());
 
   Control twice = pillButton(w, "double", panel, onScreen({540, 470}, {620, 150}),
-                             {.fill = colour::kGreen, .text = "COLLECT x2", .textSize = 60,
+                             {.fill = colour::kGreen,
+                              .text = "COLLECT x2",
+                              .textSize = 60,
                               .icon = iconSprite(Icon::Video)});
-  Control collect = pillButton(w, "collect", panel, onScreen({540, 290}, {440, 116}),
-                               {.fill = Color::white(), .text = "COLLECT", .textSize = 50,
-                                .textColor = colour::kInk});
+  Control collect = pillButton(
+      w, "collect", panel, onScreen({540, 290}, {440, 116}),
+      {.fill = Color::white(), .text = "COLLECT", .textSize = 50, .textColor = colour::kInk});
   collect.face->setBottomEdge(kButtonEdge, colour::kCardEdge);
-  Control next = pillButton(w, "continue", panel, onScreen({540, 400}, {520, 140}),
-                            {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 58,
-                             .icon = iconSprite(Icon::Play)});
+  Control next = pillButton(
+      w, "continue", panel, onScreen({540, 400}, {520, 140}),
+      {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 58, .icon = iconSprite(Icon::Play)});
   next.object->setActive(false);
 
   c.ui.rewardCanvas = &screen;

@@ -37,10 +37,10 @@ using rt::SceneObject;
 using rt::Vec2;
 namespace colour = ui_colour;
 
-constexpr float kCircle = 132;     // the side buttons
-constexpr float kColumnX = 110;    // their distance from the screen's edge
+constexpr float kCircle = 132;   // the side buttons
+constexpr float kColumnX = 110;  // their distance from the screen's edge
 constexpr float kCaptionSize = 34;
-constexpr float kSlideOut = 340;   // how far the columns leave on "homeBack"
+constexpr float kSlideOut = 340;  // how far the columns leave on "homeBack"
 const Color kGearFill = Color::rgb(0x5A4A8A);
 
 // The caption under a side button.
@@ -64,15 +64,16 @@ Place slot(float y) { return {.anchor = {0.5f, 0}, .at = {0, y}, .size = {kCircl
 void buildSettings(ScreenContext& c, SceneObject& home) {
   rt::World& w = c.world;
   cameraFollow& cam = c.cam;
-  auto& corner = uiNode(w, "topLeft", home, {.anchor = {0, 1}, .at = {kColumnX, -90}, .size = {kCircle, kCircle}});
-  Control gear = circleButton(w, "settings", corner.object(), centred({0, 0}, {116, 116}), kGearFill,
-                              iconSprite(Icon::Gear));
+  auto& corner = uiNode(w, "topLeft", home,
+                        {.anchor = {0, 1}, .at = {kColumnX, -90}, .size = {kCircle, kCircle}});
+  Control gear = circleButton(w, "settings", corner.object(), centred({0, 0}, {116, 116}),
+                              kGearFill, iconSprite(Icon::Gear));
   onTap(gear, cam, &cameraFollow::onSetting);
 
   // The panel drops down from under the gear.
-  rt::Image& panel = box(w, "settingsPanel", corner.object(),
-                         {.at = {0, -78}, .size = {140, 470}, .pivot = {0.5f, 1}},
-                         Color{1, 1, 1, 0.92f}, 70);
+  rt::Image& panel =
+      box(w, "settingsPanel", corner.object(),
+          {.at = {0, -78}, .size = {140, 470}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.92f}, 70);
   panel.setBottomEdge(8, colour::kCardEdge);
   panel.setRaycastTarget(true);
   SceneObject& p = panel.object();
@@ -81,10 +82,14 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   auto& anim = p.addComponent<rt::Animator>();
   anim.setUseUnscaledTime(true);
   anim.onBool("isSetting", true,
-              rt::Tween{.toScale = rt::Vec3{1, 1, 1}, .toAlpha = 1.0f, .duration = 0.28f,
+              rt::Tween{.toScale = rt::Vec3{1, 1, 1},
+                        .toAlpha = 1.0f,
+                        .duration = 0.28f,
                         .ease = rt::Ease::OutBack},
               false,
-              rt::Tween{.toScale = rt::Vec3{1, 0, 1}, .toAlpha = 0.0f, .duration = 0.2f,
+              rt::Tween{.toScale = rt::Vec3{1, 0, 1},
+                        .toAlpha = 0.0f,
+                        .duration = 0.2f,
                         .ease = rt::Ease::OutCubic});
   cam.settingButton = &p;
 
@@ -108,17 +113,19 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   cam.vibrateBtn = &vibrate;
   onTap(*sound.object().getComponent<rt::Button>(), cam, &cameraFollow::onSound);
   onTap(*vibrate.object().getComponent<rt::Button>(), cam, &cameraFollow::onVibrate);
-  Control restore = circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {0, -380}, .size = {108, 108}},
-                                 colour::kPurple, iconSprite(Icon::Restore));
+  Control restore =
+      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {0, -380}, .size = {108, 108}},
+                   colour::kPurple, iconSprite(Icon::Restore));
   onTap(restore, cam, &cameraFollow::onRestorePurchase);
 }
 
 void buildTitle(ScreenContext& c, SceneObject& home) {
   rt::World& w = c.world;
   auto& title = uiNode(w, "title", home, onScreen({540, 1250}, {900, 300}));
-  rt::Text& logo = label(w, "logo", title.object(), centred({0, 70}, {900, 150}), "RINGRISE",
-                         {.size = 128});
-  logo.setShadow({.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.55f}, .offset = {0, -8}, .softness = 10});
+  rt::Text& logo =
+      label(w, "logo", title.object(), centred({0, 70}, {900, 150}), "RINGRISE", {.size = 128});
+  logo.setShadow(
+      {.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.55f}, .offset = {0, -8}, .softness = 10});
 
   auto& row = uiNode(w, "levelRow", title.object(), centred({0, -70}, {520, 110}));
   SceneObject& r = row.object();
@@ -129,7 +136,8 @@ void buildTitle(ScreenContext& c, SceneObject& home) {
   };
   rt::Text& current = badge("current", -130, Color::white(), colour::kInk);
   for (float x : {-26.0f, 26.0f})
-    picture(w, "chevron", r, centred({x, 0}, {36, 36}), iconSprite(Icon::Play), Color{1, 1, 1, 0.8f});
+    picture(w, "chevron", r, centred({x, 0}, {36, 36}), iconSprite(Icon::Play),
+            Color{1, 1, 1, 0.8f});
   rt::Text& next = badge("next", 130, colour::kPurple, Color::white());
   c.cam.crntLvl = &current;
   c.cam.nxtLvl = &next;
@@ -207,8 +215,8 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 
 void buildHomeScreen(ScreenContext& c) {
   rt::World& w = c.world;
-  SceneObject& home = screenRoot(c, "homeLayer", "homeCanvas", screen_layer::kHome,
-                                 Color{1, 1, 1, 0}, true);
+  SceneObject& home =
+      screenRoot(c, "homeLayer", "homeCanvas", screen_layer::kHome, Color{1, 1, 1, 0}, true);
   // Taps on empty space start the game: the backdrop never catches them.
   home.getComponent<rt::Image>()->setRaycastTarget(false);
   c.ui.homeCanvas = &home;
@@ -217,22 +225,24 @@ void buildHomeScreen(ScreenContext& c) {
   buildTitle(c, home);
   SceneObject& left = buildLeftColumn(c, home);
   SceneObject& right = buildRightColumn(c, home);
-  rt::Text& hint = label(w, "tapHint", home, onScreen({540, 330}, {900, 120}), "TAP TO PLAY",
-                         {.size = 84});
-  hint.setShadow({.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.5f}, .offset = {0, -6}, .softness = 10});
+  rt::Text& hint =
+      label(w, "tapHint", home, onScreen({540, 330}, {900, 120}), "TAP TO PLAY", {.size = 84});
+  hint.setShadow(
+      {.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.5f}, .offset = {0, -6}, .softness = 10});
   pulse(hint.object(), 0.07f, 3);
 
   auto& anim = home.addComponent<rt::Animator>();
   anim.setUseUnscaledTime(true);
   const float t = 0.5f;
-  anim.onTrigger("homeBack",
-                 rt::Clip{
-                     {.target = &left, .toPosition = Vec2{-kSlideOut, 0}, .duration = t},
-                     {.target = &right, .toPosition = Vec2{kSlideOut, 0}, .duration = t},
-                     {.target = home.child(0), .toPosition = Vec2{kColumnX - kSlideOut, -90}, .duration = t},
-                     {.target = home.child(1), .toPosition = Vec2{540, 1250 + kSlideOut}, .duration = t},
-                     {.target = &home, .toAlpha = 0.0f, .duration = t},
-                 });
+  anim.onTrigger(
+      "homeBack",
+      rt::Clip{
+          {.target = &left, .toPosition = Vec2{-kSlideOut, 0}, .duration = t},
+          {.target = &right, .toPosition = Vec2{kSlideOut, 0}, .duration = t},
+          {.target = home.child(0), .toPosition = Vec2{kColumnX - kSlideOut, -90}, .duration = t},
+          {.target = home.child(1), .toPosition = Vec2{540, 1250 + kSlideOut}, .duration = t},
+          {.target = &home, .toAlpha = 0.0f, .duration = t},
+      });
   auto& intro = home.addComponent<ScreenIntro>();
   intro.exitAnimator = &anim;
   intro.seconds = 0.4f;

@@ -209,7 +209,8 @@ void drawIcon(const Pen& pen, Icon icon) {
       pen.line(c, {90, 64}, 10);
       break;
     case Icon::Shield:
-      pen.poly({{64, 120}, {108, 104}, {106, 60}, {92, 32}, {64, 8}, {36, 32}, {22, 60}, {20, 104}});
+      pen.poly(
+          {{64, 120}, {108, 104}, {106, 60}, {92, 32}, {64, 8}, {36, 32}, {22, 60}, {20, 104}});
       pen.poly({{64, 106}, {94, 95}, {92, 62}, {82, 42}, {64, 24}, {64, 106}}, true);
       break;
     case Icon::Chest:
@@ -291,7 +292,8 @@ rt::SpriteRef paintChestOpen() {
   rt::paintRoundedRect(s, {182, 144}, {200, 226}, 2, kGold);
   // Coins heaped in the opening.
   rt::paintRoundedRect(s, {22, 112}, {234, 150}, 14, kOutline);
-  for (Vec2 coin : {Vec2{82, 146}, Vec2{118, 154}, Vec2{156, 148}, Vec2{100, 162}, Vec2{140, 166}}) {
+  for (Vec2 coin :
+       {Vec2{82, 146}, Vec2{118, 154}, Vec2{156, 148}, Vec2{100, 162}, Vec2{140, 166}}) {
     rt::paintCircle(s, coin, 19, Color::rgb(0xC9791A));
     rt::paintCircle(s, coin + Vec2{0, 2}, 17, kGold);
     rt::paintCircle(s, coin + Vec2{-5, 7}, 4, Color{1, 1, 1, 0.8f});

@@ -1,7 +1,13 @@
 #include "game/scene/screens_motion.h"
 
+#include <string>
+
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
+#include "runtime/platform/PrefStore.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
 
 namespace game {
 
@@ -32,8 +38,12 @@ void ScreenIntro::awake() {
   auto& anim = target.addComponent<rt::Animator>();
   // Menus move on real time, so a slowed game never slows them.
   anim.setUseUnscaledTime(true);
-  rt::Tween in{.target = &target, .fromAlpha = 0.0f, .toAlpha = 1.0f, .duration = seconds,
-               .delay = delay, .ease = rt::Ease::OutCubic};
+  rt::Tween in{.target = &target,
+               .fromAlpha = 0.0f,
+               .toAlpha = 1.0f,
+               .duration = seconds,
+               .delay = delay,
+               .ease = rt::Ease::OutCubic};
   if (panel) {
     in.fromPosition = panelRest_ + slideFrom;
     in.toPosition = panelRest_;
@@ -56,6 +66,11 @@ void ScreenIntro::onEnable() {
   groupOf(target).setAlpha(0);
   if (panel) place(target, panelRest_ + slideFrom);
   if (rt::Animator* in = introAnimator_.get()) in->setTrigger("intro");
+}
+
+void StoredCoinsLabel::show() {
+  if (auto* t = object().getComponent<rt::Text>())
+    t->setText(std::to_string(prefs(world()).getInt(keys::kCoin)));
 }
 
 void DimWithImage::follow() {

@@ -7,6 +7,10 @@
 // first the old clip is finished and the screen put back where it rests,
 // and a fresh showing never inherits a faded or moved-away screen.
 //
+// StoredCoinsLabel: keeps its Text at the stored coins, for the coin counters
+// of screens shown while the HUD's is hidden (coins are stored as each one
+// lands, so the label counts them in as they arrive).
+//
 // DimWithImage: keeps its object's CanvasGroup at the alpha of a button's
 // face, so the caption and icon of a button the game greys out (by setting
 // its face's alpha) grey out with it.
@@ -37,6 +41,15 @@ class ScreenIntro : public rt::Behaviour {
   rt::Vec2 panelRest_{};
   bool restKnown_ = false;
   rt::Ref<rt::Animator> introAnimator_;
+};
+
+class StoredCoinsLabel : public rt::Behaviour {
+ public:
+  void onEnable() override { show(); }
+  void update() override { show(); }
+
+ private:
+  void show();
 };
 
 class DimWithImage : public rt::Behaviour {

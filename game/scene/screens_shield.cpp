@@ -30,7 +30,9 @@ void buildShieldScreen(ScreenContext& c) {
   label(w, "subtitle", screen, onScreen({540, 1360}, {900, 70}), "Your ball survives one hit",
         {.size = 50});
   Control protect = pillButton(w, "protect", screen, onScreen({540, 480}, {640, 150}),
-                               {.fill = colour::kGreen, .text = "PROTECT ME", .textSize = 60,
+                               {.fill = colour::kGreen,
+                                .text = "PROTECT ME",
+                                .textSize = 60,
                                 .icon = iconSprite(Icon::Video)});
   onTap(protect, c.ui, &UIManager::adForShield);
   Control skip = textButton(w, "noThanks", screen, onScreen({540, 300}, {460, 96}), "NO THANKS",

@@ -78,10 +78,12 @@ int videoViews(int number) { return number - 8; }
 
 Icon lockIconOfPage(int page) {
   switch (page) {
-    case 1: return Icon::Video;
-    case 2: return Icon::Trophy;
-    case 3: return Icon::Chest;
-    default: return Icon::Lock;
+    case 2:
+      return Icon::Trophy;
+    case 3:
+      return Icon::Chest;
+    default:
+      return Icon::Lock;
   }
 }
 
@@ -94,14 +96,15 @@ rt::Image& outline(rt::World& w, const char* name, SceneObject& tile, Color colo
 }
 
 // A small pill at the tile's top-left corner: [0] its Text.
-SceneObject& tileBadge(rt::World& w, const char* name, SceneObject& tile, Color fill, std::string text,
-                       rt::SpriteRef icon) {
-  rt::Image& pill = box(w, name, tile, {.anchor = {0, 1}, .at = {76, -34}, .size = {124, 50}}, fill, 25);
+SceneObject& tileBadge(rt::World& w, const char* name, SceneObject& tile, Color fill,
+                       std::string text, rt::SpriteRef icon) {
+  rt::Image& pill =
+      box(w, name, tile, {.anchor = {0, 1}, .at = {84, -34}, .size = {140, 50}}, fill, 25);
   pill.setBottomEdge(4, edgeOf(fill));
-  float textX = icon ? 16 : 0;
-  label(w, "text", pill.object(), centred({textX, 1}, {icon ? 80.0f : 110.0f, 44}), std::move(text),
+  float textX = icon ? 18 : 0;
+  label(w, "text", pill.object(), centred({textX, 1}, {icon ? 92.0f : 120.0f, 44}), std::move(text),
         {.size = 30, .shadow = false});
-  if (icon) picture(w, "icon", pill.object(), centred({-36, 0}, {32, 32}), std::move(icon));
+  if (icon) picture(w, "icon", pill.object(), centred({-42, 0}, {32, 32}), std::move(icon));
   pill.object().setActive(false);
   return pill.object();
 }
@@ -126,8 +129,9 @@ void buildTile(rt::World& w, SceneObject& page, int number, int slot) {
 
   // [0] selected: a green frame and a check.
   rt::Image& selected = outline(w, "selected", tile, colour::kGreen, 0.045f);
-  rt::Image& check = box(w, "check", selected.object(), {.anchor = {1, 1}, .at = {-30, -30}, .size = {56, 56}},
-                         colour::kGreen, 28);
+  rt::Image& check =
+      box(w, "check", selected.object(), {.anchor = {1, 1}, .at = {-30, -30}, .size = {56, 56}},
+          colour::kGreen, 28);
   picture(w, "icon", check.object(), centred({0, 0}, {34, 34}), iconSprite(Icon::Check));
   selected.object().setActive(false);
   // [1] unselected: a quiet rim.
@@ -135,9 +139,10 @@ void buildTile(rt::World& w, SceneObject& page, int number, int slot) {
   // [2] locked: the tile shaded and a badge saying how it is won.
   auto& lock = stretched(w, "lock", tile);
   box(w, "shade", lock.object(), centred({0, 0}, {kTile, kTile}), kLockShade, kTileRadius);
-  rt::Image& badge = box(w, "badge", lock.object(), {.anchor = {1, 0}, .at = {-40, 40}, .size = {62, 62}},
-                         kLockBadge, 31);
-  picture(w, "icon", badge.object(), centred({0, 0}, {36, 36}), iconSprite(lockIconOfPage(pageIndex)));
+  rt::Image& badge = box(w, "badge", lock.object(),
+                         {.anchor = {1, 1}, .at = {-38, -38}, .size = {58, 58}}, kLockBadge, 31);
+  picture(w, "icon", badge.object(), centred({0, 0}, {34, 34}),
+          iconSprite(lockIconOfPage(pageIndex)));
   // [3] the ball.
   ballModel(w, tile, number, kBallDiameter, {0, 22});
   // [4] the name plate.
@@ -147,7 +152,8 @@ void buildTile(rt::World& w, SceneObject& page, int number, int slot) {
   outline(w, "roll", tile, colour::kYellow, 0.07f).object().setActive(false);
   // [6] views of a video ball, or the mark of a ball not seen yet.
   if (item.adBasedBall)
-    tileBadge(w, "views", tile, colour::kBlue, "0/" + std::to_string(item.AdCount), iconSprite(Icon::Video));
+    tileBadge(w, "views", tile, colour::kBlue, "0/" + std::to_string(item.AdCount),
+              iconSprite(Icon::Video));
   else
     tileBadge(w, "new", tile, colour::kPink, "NEW", nullptr);
 }
@@ -169,8 +175,10 @@ SceneObject& buildPager(rt::World& w, SceneObject& panel) {
   content.setAnchoredPosition({0, 0});
   scroll.setContent(&content);
   for (int p = 0; p < kPages; ++p) {
-    auto& page = uiNode(w, "part" + std::to_string(p + 1), content.object(), centred({0, 0}, {kPage, kPage}));
-    for (int s = 0; s < kTilesPerPage; ++s) buildTile(w, page.object(), p * kTilesPerPage + s + 1, s);
+    auto& page = uiNode(w, "part" + std::to_string(p + 1), content.object(),
+                        centred({0, 0}, {kPage, kPage}));
+    for (int s = 0; s < kTilesPerPage; ++s)
+      buildTile(w, page.object(), p * kTilesPerPage + s + 1, s);
   }
   return v;
 }
@@ -180,10 +188,12 @@ SceneObject& buildTabs(rt::World& w, SceneObject& screen) {
   const rt::SpriteRef icons[] = {coinSprite(), iconSprite(Icon::Video), iconSprite(Icon::Trophy),
                                  iconSprite(Icon::Chest)};
   for (int i = 0; i < kPages; ++i) {
-    auto& tab = uiNode(w, "tab" + std::to_string(i + 1), tabs.object(),
-                       centred({(float(i) - 1.5f) * kTabSpacing, 0}, pageTabSprite(i == 0)->nativeSize()));
+    auto& tab =
+        uiNode(w, "tab" + std::to_string(i + 1), tabs.object(),
+               centred({(float(i) - 1.5f) * kTabSpacing, 0}, pageTabSprite(i == 0)->nativeSize()));
     auto& image = tab.object().addComponent<rt::Image>();
     image.setSprite(pageTabSprite(i == 0));
+    image.setCornerRadius(48);  // a pill at either size, its edge too
     image.setBottomEdge(5, Color{0.35f, 0.25f, 0.6f, 0.25f});
     image.setRaycastTarget(false);
     picture(w, "icon", tab.object(), centred({0, 2}, {60, 60}), icons[i],
@@ -218,7 +228,9 @@ void buildFreeCoins(ScreenContext& c, SceneObject& screen) {
   rt::World& w = c.world;
   auto& watch = uiNode(w, "watchVideo", screen, onScreen({540, 1690}, {600, 130}));
   Control free = pillButton(w, "freeCoins", watch.object(), centred({0, 0}, {520, 118}),
-                            {.fill = colour::kOrange, .text = "FREE 500", .textSize = 52,
+                            {.fill = colour::kOrange,
+                             .text = "FREE 500",
+                             .textSize = 52,
                              .icon = iconSprite(Icon::Video)});
   iconDimsWithFace(free);
   c.cam.getCoinBtn = free.face;
@@ -236,48 +248,59 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
   // [0] coins: a random ball of the page for the price below.
   SceneObject& coins = panel("coinsPage");
   Control buy = pillButton(w, "buyRandom", coins, centred({0, 50}, {620, 146}),
-                           {.fill = colour::kOrange, .text = "UNLOCK RANDOM", .textSize = 56});
+                           {.fill = colour::kOrange, .text = "UNLOCK RANDOM", .textSize = 52});
   c.cam.buyBtn = buy.face;
   onTap(buy, c.cam, &cameraFollow::buyRendom);
-  rt::Image& price = box(w, "price", coins, centred({0, -88}, {230, 70}), Color{1, 1, 1, 0.85f}, 35);
+  rt::Image& price =
+      box(w, "price", coins, centred({0, -88}, {230, 70}), Color{1, 1, 1, 0.85f}, 35);
   picture(w, "coin", price.object(), centred({-66, 0}, {54, 54}), coinSprite());
-  c.cam.requiredCoin = &label(w, "amount", price.object(), centred({26, 1}, {140, 64}), "100", inkText(44));
+  c.cam.requiredCoin =
+      &label(w, "amount", price.object(), centred({26, 1}, {140, 64}), "100", inkText(44));
 
   // [1] videos: each video rolls a view for one of the page's balls.
   SceneObject& videos = panel("videoPage");
   auto& offerRect = uiNode(w, "videoOffer", videos, centred({0, 50}, {620, 146}));
   auto& offer = offerRect.object().addComponent<AdWait>();
   Control ad = pillButton(w, "adButton", offerRect.object(), centred({0, 0}, {620, 146}),
-                          {.fill = colour::kGreen, .text = "WATCH VIDEO", .textSize = 56,
+                          {.fill = colour::kGreen,
+                           .text = "WATCH VIDEO",
+                           .textSize = 56,
                            .icon = iconSprite(Icon::Video)});
   iconDimsWithFace(ad);
   offer.adBtn = ad.object;
   offer.askAdButton = ad.face;
   onTap(ad, offer, &AdWait::claimAd);
-  rt::Image& waiting = box(w, "waiting", offerRect.object(), centred({0, 0}, {620, 146}),
-                           Color{1, 1, 1, 0.85f}, 73);
-  picture(w, "clock", waiting.object(), centred({-150, 0}, {70, 70}), iconSprite(Icon::Clock), colour::kInkSoft);
-  offer.timeDisplayText = &label(w, "time", waiting.object(), centred({40, 2}, {300, 110}), "00:00",
-                                 inkText(60));
+  rt::Image& waiting =
+      box(w, "waiting", offerRect.object(), centred({0, 0}, {620, 146}), Color{1, 1, 1, 0.85f}, 73);
+  picture(w, "clock", waiting.object(), centred({-150, 0}, {70, 70}), iconSprite(Icon::Clock),
+          colour::kInkSoft);
+  offer.timeDisplayText =
+      &label(w, "time", waiting.object(), centred({40, 2}, {300, 110}), "00:00", inkText(60));
   waiting.object().setActive(false);
   offer.timeDisplay = &waiting.object();
   uiNode(w, "adUnlock", videos, centred({0, 50}, {10, 10}));
   label(w, "hint", videos, centred({0, -88}, {900, 60}), "Each video counts a view for a ball",
-        inkText(38)).setColor(colour::kInkSoft);
+        inkText(38))
+      .setColor(colour::kInkSoft);
 
   // [2] challenges: what the tapped ball asks for.
   SceneObject& tasks = panel("taskPage");
   label(w, "hint", tasks, centred({0, 100}, {900, 56}), "TAP A BALL TO SEE ITS CHALLENGE",
         {.size = 36, .color = colour::kInkSoft, .shadow = false});
-  rt::Image& taskBox = box(w, "taskBox", tasks, centred({0, -30}, {900, 170}), Color{1, 1, 1, 0.85f}, 40);
+  rt::Image& taskBox =
+      box(w, "taskBox", tasks, centred({0, -30}, {900, 170}), Color{1, 1, 1, 0.85f}, 40);
   label(w, "taskText", taskBox.object(), centred({0, 0}, {840, 150}), "",
         {.size = 46, .color = colour::kInk, .shadow = false});
 
   // [3] chests: where these balls come from.
   SceneObject& chests = panel("chestPage");
   picture(w, "chest", chests, centred({-330, 0}, {150, 150}), chestClosedSprite());
-  label(w, "note", chests, centred({90, 0}, {680, 150}), "Fill the chest by clearing levels, then open it to win these balls",
-        {.size = 42, .color = colour::kInk, .shadow = false, .overflow = rt::TextOverflow::ShrinkToFit});
+  label(w, "note", chests, centred({90, 0}, {680, 150}),
+        "Fill the chest by clearing levels, then open it to win these balls",
+        {.size = 42,
+         .color = colour::kInk,
+         .shadow = false,
+         .overflow = rt::TextOverflow::ShrinkToFit});
 
   for (size_t i = 1; i < p.childCount(); ++i) p.child(i)->setActive(false);
 }
@@ -286,12 +309,15 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
 
 void buildStoreScreen(ScreenContext& c) {
   rt::World& w = c.world;
-  SceneObject& screen = screenRoot(c, "storeLayer", "storeCanvas", screen_layer::kStore, Color::white(), false);
-  screen.getComponent<rt::Image>()->setSprite(gradientSprite("store_backdrop", kBackdropTop, kBackdropBottom));
+  SceneObject& screen =
+      screenRoot(c, "storeLayer", "storeCanvas", screen_layer::kStore, Color::white(), false);
+  screen.getComponent<rt::Image>()->setSprite(
+      gradientSprite("store_backdrop", kBackdropTop, kBackdropBottom));
 
   // [0] the offer: a badge on the coins page's tab.
-  rt::Image& offer = box(w, "offer", screen,
-                         onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 44}, {54, 54}), colour::kRed, 27);
+  rt::Image& offer =
+      box(w, "offer", screen, onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 44}, {54, 54}),
+          colour::kRed, 27);
   offer.setBottomEdge(4, edgeOf(colour::kRed));
   fillLabel(w, "mark", offer.object(), "!", {.size = 38, .shadow = false});
   pulse(offer.object(), 0.15f, 4);

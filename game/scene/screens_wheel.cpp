@@ -49,7 +49,8 @@ SceneObject& dimmingContent(rt::World& w, const Control& b) {
 }
 
 SceneObject& buildDisc(rt::World& w, SceneObject& wheel) {
-  rt::Image& disc = picture(w, "disc", wheel, centred({0, 0}, {kWheelSide, kWheelSide}), wheelSprite());
+  rt::Image& disc =
+      picture(w, "disc", wheel, centred({0, 0}, {kWheelSide, kWheelSide}), wheelSprite());
   const float scale = kWheelSide / 800.0f;  // the sprite's pixels to canvas units
   for (int j = 0; j < kWheelSectors; ++j) {
     float degrees = 90.0f + 30.0f * float(j);
@@ -70,7 +71,8 @@ SceneObject& buildDisc(rt::World& w, SceneObject& wheel) {
 
 void buildWheelScreen(ScreenContext& c) {
   rt::World& w = c.world;
-  SceneObject& screen = screenRoot(c, "wheelLayer", "spinCanvas", screen_layer::kWheel, colour::kDim, false);
+  SceneObject& screen =
+      screenRoot(c, "wheelLayer", "spinCanvas", screen_layer::kWheel, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
   screenTitle(c, panel, "LUCKY WHEEL", 1380);
 
@@ -88,8 +90,8 @@ void buildWheelScreen(ScreenContext& c) {
   manager.spinButton = spin.face;
   onTap(spin, manager, &FortuneWheelManager::TurnWheel);
 
-  Control again = pillButton(w, "spinAgain", panel, onScreen({540, 300}, {600, 146}),
-                             {.fill = colour::kGreen});
+  Control again =
+      pillButton(w, "spinAgain", panel, onScreen({540, 300}, {600, 146}), {.fill = colour::kGreen});
   SceneObject& againContent = dimmingContent(w, again);
   label(w, "caption", againContent, centred({44, 2}, {420, 110}), "SPIN AGAIN",
         {.size = 58, .shadow = false});
@@ -98,7 +100,7 @@ void buildWheelScreen(ScreenContext& c) {
   manager.buyButton = again.face;
   onTap(again, c.ui, &UIManager::startRewardForSpin);
 
-  Control close = circleFace(w, "close", panel, onScreen({100, 1380}, {110, 110}), colour::kRed);
+  Control close = circleFace(w, "close", panel, onScreen({100, 1830}, {112, 112}), colour::kRed);
   picture(w, "icon", dimmingContent(w, close), centred({0, 0}, {54, 54}), iconSprite(Icon::Close));
   manager.closeBtn = close.face;
   onTap(close, c.ui, &UIManager::closeSpinCanvas);

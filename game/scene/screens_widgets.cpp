@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/level/AnimationScript.h"
+#include "game/scene/screens_motion.h"
 #include "game/scene/skins.h"
 #include "game/scene/ui_sprites.h"
 #include "runtime/geometry/shapes.h"
@@ -62,9 +63,7 @@ rt::Image& card(rt::World& world, std::string name, SceneObject& parent, const P
   return image;
 }
 
-TextStyle inkText(float size) {
-  return {.size = size, .color = ui_colour::kInk, .shadow = false};
-}
+TextStyle inkText(float size) { return {.size = size, .color = ui_colour::kInk, .shadow = false}; }
 
 namespace {
 
@@ -126,9 +125,17 @@ Control pillButton(rt::World& world, std::string name, SceneObject& parent, cons
       look.text.empty() ? 0 : std::min(room, float(look.text.size()) * look.textSize * 0.68f);
   const float group = iconSide + gap + captionWidth;
   if (!look.text.empty()) {
-    Place at = centred({-group * 0.5f + iconSide + gap + captionWidth * 0.5f, 2},
-                       {captionWidth, h * 0.8f});
-    TextStyle style{.size = look.textSize, .color = look.textColor, .shadow = false};
+    // The caption may run past its estimate (it keeps the rest of the pill)
+    // but never wraps: it starts right after the icon.
+    float left = -group * 0.5f + iconSide + gap;
+    float width = look.icon ? place.size.x * 0.5f - h * 0.35f - left : room;
+    Place at = look.icon ? Place{.at = {left, 2}, .size = {width, h * 0.8f}, .pivot = {0, 0.5f}}
+                         : centred({0, 2}, {room, h * 0.8f});
+    TextStyle style{
+        .size = look.textSize,
+        .color = look.textColor,
+        .shadow = false,
+        .align = look.icon ? rt::TextAlignment::MiddleLeft : rt::TextAlignment::MiddleCenter};
     c.text = &label(world, "caption", *c.object, at, look.text, style);
   }
   if (look.icon)
@@ -178,22 +185,29 @@ rt::SceneObject& coinCounter(rt::World& world, std::string name, SceneObject& pa
   // The HUD's counter: anchored top right, its pivot on the coin icon.
   constexpr float kWidth = 250, kHeight = 84, kIcon = 70;
   const float pivotX = (kWidth - kHeight * 0.5f) / kWidth;
-  Place place{.anchor = {1, 1}, .at = {-36 - kHeight * 0.5f, -80}, .size = {kWidth, kHeight},
+  Place place{.anchor = {1, 1},
+              .at = {-36 - kHeight * 0.5f, -80},
+              .size = {kWidth, kHeight},
               .pivot = {pivotX, 0.5f}};
   if (SceneObject* hud = world.find("coinDisplay"))
     if (auto* r = hud->getComponent<rt::RectTransform>()) {
-      place = {.anchor = r->anchorMin(), .at = r->anchoredPosition(), .size = r->size(),
+      place = {.anchor = r->anchorMin(),
+               .at = r->anchoredPosition(),
+               .size = r->size(),
                .pivot = r->pivot()};
     }
   rt::Image& back = box(world, std::move(name), parent, place, Color{0.12f, 0.08f, 0.22f, 0.3f},
                         place.size.y * 0.5f);
   SceneObject& counter = back.object();
-  Place textAt{.anchor = {0, 0.5f}, .at = {18, 0}, .size = {place.size.x - place.size.y - 8, place.size.y},
+  Place textAt{.anchor = {0, 0.5f},
+               .at = {18, 0},
+               .size = {place.size.x - place.size.y - 8, place.size.y},
                .pivot = {0, 0.5f}};
-  label(world, "label", counter, textAt, "0",
-        {.size = 52, .align = rt::TextAlignment::MiddleRight, .overflow = rt::TextOverflow::ShrinkToFit});
-  picture(world, "coinIcon", counter,
-          {.anchor = {place.pivot.x, 0.5f}, .size = {kIcon, kIcon}}, coinSprite());
+  rt::Text& amount = label(world, "label", counter, textAt, "0",
+                           {.size = 52, .align = rt::TextAlignment::MiddleRight});
+  showStoredCoins(amount);
+  picture(world, "coinIcon", counter, {.anchor = {place.pivot.x, 0.5f}, .size = {kIcon, kIcon}},
+          coinSprite());
   return counter;
 }
 
@@ -207,14 +221,16 @@ rt::SceneObject& cornerBadge(rt::World& world, std::string name, SceneObject& pa
   return dot.object();
 }
 
-rt::SceneObject& prizeRays(rt::World& world, SceneObject& parent, const Place& place) {
-  rt::Image& rays = picture(world, "rays", parent, place, raysSprite(), Color{1, 0.96f, 0.8f, 0.9f});
+rt::SceneObject& prizeRays(rt::World& world, SceneObject& parent, const Place& place, Color tint) {
+  rt::Image& rays = picture(world, "rays", parent, place, raysSprite(), tint);
   auto& turn = rays.object().addComponent<AnimationScript>();
   turn.isRotating = true;
   turn.rotationAngle = {0, 0, 1};
   turn.rotationSpeed = 18;
   return rays.object();
 }
+
+void showStoredCoins(rt::Text& label) { label.object().addComponent<StoredCoinsLabel>(); }
 
 void pulse(SceneObject& object, float amount, float speed) {
   auto& p = object.addComponent<AnimationScript>();

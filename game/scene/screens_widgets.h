@@ -31,7 +31,7 @@ inline constexpr rt::Color kCardEdge = rt::Color::rgb(0xD9D1F2);
 inline constexpr rt::Color kCardInset = rt::Color::rgb(0xF2EEFF);  // wells inside a card
 inline constexpr rt::Color kGreen = rt::Color::rgb(0x2FCB7A);      // play, continue, rewards
 inline constexpr rt::Color kBlue = rt::Color::rgb(0x3D8BFF);
-inline constexpr rt::Color kOrange = rt::Color::rgb(0xFF9F1C);     // coins, buying
+inline constexpr rt::Color kOrange = rt::Color::rgb(0xFF9F1C);  // coins, buying
 inline constexpr rt::Color kPink = rt::Color::rgb(0xFF4F8B);
 inline constexpr rt::Color kPurple = rt::Color::rgb(0x7B5CFF);
 inline constexpr rt::Color kYellow = rt::Color::rgb(0xFFD23F);
@@ -96,27 +96,27 @@ struct Control {
   rt::SceneObject* object = nullptr;
   rt::Image* face = nullptr;
   rt::Button* button = nullptr;
-  rt::Text* text = nullptr;    // the caption, when there is one
-  rt::Image* icon = nullptr;   // the icon, when there is one
+  rt::Text* text = nullptr;   // the caption, when there is one
+  rt::Image* icon = nullptr;  // the icon, when there is one
 };
 
 struct PillLook {
   rt::Color fill = ui_colour::kGreen;
   std::string text{};
-  float textSize = 56;
+  float textSize = 56;  // shrinks to fit a short pill
   rt::Color textColor = rt::Color::white();
-  rt::SpriteRef icon{};    // drawn left of the text
+  rt::SpriteRef icon{};  // drawn left of the text
   rt::Color iconTint = rt::Color::white();
 };
 
 // A pill: the face is a flat-colour sprite (its Image colour stays white, so
 // the game may set an alpha on it), a bottom edge, and its children in this
 // order: [0] the caption (when there is text), then the icon.
-Control pillButton(rt::World& world, std::string name, rt::SceneObject& parent,
-                   const Place& place, const PillLook& look);
+Control pillButton(rt::World& world, std::string name, rt::SceneObject& parent, const Place& place,
+                   const PillLook& look);
 // A circle face without children (the caller adds them in its own order).
-Control circleFace(rt::World& world, std::string name, rt::SceneObject& parent,
-                   const Place& place, rt::Color fill);
+Control circleFace(rt::World& world, std::string name, rt::SceneObject& parent, const Place& place,
+                   rt::Color fill);
 // Adds the icon in the middle of a circle, as its next child.
 rt::Image& addCircleIcon(rt::World& world, Control& control, rt::SpriteRef icon);
 // A circle with an icon in the middle: [0] the icon.
@@ -124,8 +124,8 @@ Control circleButton(rt::World& world, std::string name, rt::SceneObject& parent
                      const Place& place, rt::Color fill, rt::SpriteRef icon);
 // A quiet text button ("NO THANKS"): an invisible face that catches the
 // pointer, and [0] the caption.
-Control textButton(rt::World& world, std::string name, rt::SceneObject& parent,
-                   const Place& place, std::string text, const TextStyle& style = {});
+Control textButton(rt::World& world, std::string name, rt::SceneObject& parent, const Place& place,
+                   std::string text, const TextStyle& style = {});
 // Turns an object with a RectTransform into a button with an invisible face.
 rt::Button& invisibleButton(rt::SceneObject& object);
 
@@ -151,8 +151,12 @@ rt::SceneObject& coinCounter(rt::World& world, std::string name, rt::SceneObject
 // A small round badge ("!" or a dot) at a control's top-right corner.
 rt::SceneObject& cornerBadge(rt::World& world, std::string name, rt::SceneObject& parent,
                              std::string text, rt::Color fill = ui_colour::kRed);
-// Slowly turning light rays behind a prize.
-rt::SceneObject& prizeRays(rt::World& world, rt::SceneObject& parent, const Place& place);
+// Slowly turning light rays behind a prize (white over a dimmed scene; give
+// a colour on a light card).
+rt::SceneObject& prizeRays(rt::World& world, rt::SceneObject& parent, const Place& place,
+                           rt::Color tint = rt::Color{1, 0.96f, 0.8f, 0.9f});
+// A label that always shows the stored coins (a screen's own coin counter).
+void showStoredCoins(rt::Text& label);
 // Makes an object pulse in size (a hint that wants attention).
 void pulse(rt::SceneObject& object, float amount = 0.08f, float speed = 3.0f);
 

@@ -68,6 +68,10 @@ struct BodySlot {
   btVector3 looseMin{0, 0, 0}, looseMax{0, 0, 0};
 
   // ---- dynamic ----
+  // Out of the Bullet world, a dynamic body flies free: nothing can touch it
+  // this step, so the step integrates it alone (see PhysicsWorld::flyFree).
+  int regionBox = -1;   // its box in this step's ReachRegion, or -1
+  int freeSteps = 0;    // steps in a row with nothing in reach
   uint64_t chainVersion = 0;  // transform versions up the parents after our last write
   Vec3 linearFactor{1, 1, 1};
   Vec3 angularFactor{1, 1, 1};

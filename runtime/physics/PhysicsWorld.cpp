@@ -59,8 +59,6 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   // however shallow the overlap: a ball stopped a hair inside a wall stays put.
   bt_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-  if (getenv("DBVTM")) gDbvtMargin = float(atof(getenv("DBVTM")));
-  if (getenv("ITER")) bt_->getSolverInfo().m_numIterations = atoi(getenv("ITER"));
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -83,17 +81,20 @@ void PhysicsWorld::step(float dt) {
   prepareDynamics(dt);
   auto t1 = std::chrono::steady_clock::now();
   syncKinematics();
+  chooseFreeBodies();
   auto t2 = std::chrono::steady_clock::now();
   bt_->stepSimulation(dt, 0, dt);  // no substeps: exactly one step of dt
   auto t3 = std::chrono::steady_clock::now();
+  for (BodySlot* s : dynamic_)
+    if (s->mode == BodySlot::Mode::Dynamic && !s->inWorld) flyFree(*s, dt);
   readBackDynamics();
   step2D(dt);
   deliverEvents(contacts_.update(*dispatcher_));
   auto t4 = std::chrono::steady_clock::now();
-  static double acc[4]; static int n;
+  static double acc[4]; static int n; static double freeAcc; for (BodySlot* s : dynamic_) freeAcc += !s->inWorld;
   acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
   acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
-  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
+  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "free %.1f ", freeAcc / 4000); freeAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {
@@ -110,7 +111,7 @@ void PhysicsWorld::prepareDynamics(float dt) {
   if (dynamicDirty_) {
     dynamic_.clear();
     for (auto& s : slots_)
-      if (!s->dead && s->mode == Mode::Dynamic && s->inWorld) dynamic_.push_back(s.get());
+      if (!s->dead && s->mode == Mode::Dynamic) dynamic_.push_back(s.get());
     dynamicDirty_ = false;
   }
   float maxSpeed = 0;
@@ -118,7 +119,7 @@ void PhysicsWorld::prepareDynamics(float dt) {
     if (chainVersionOf(*s->object) != s->chainVersion) {
       // Game code moved the object (or a parent): the body jumps there.
       if (s->collider && !(s->object->transform().lossyScale() == s->shapeScale)) reconcile(*s);
-      if (s->mode != Mode::Dynamic || !s->inWorld) continue;
+      if (s->mode != Mode::Dynamic) continue;
       placeAtTransform(*s);
     }
     RigidBody& rb = *s->body;
@@ -174,13 +175,14 @@ void PhysicsWorld::prepareDynamics(float dt) {
   region_.clear();
   const float gravity = bt_->getGravity().length();
   for (BodySlot* s : dynamic_) {
-    if (!s->collider || s->mode != Mode::Dynamic || !s->inWorld) continue;
+    s->regionBox = -1;
+    if (!s->collider || s->mode != Mode::Dynamic) continue;
     btVector3 lo, hi;
     s->bt->getCollisionShape()->getAabb(s->bt->getWorldTransform(), lo, hi);
     float speed = s->bt->getLinearVelocity().length() + (gravity + s->forceAcceleration) * dt;
     if (s->bt->getCcdMotionThreshold() > 0) speed += 2 * maxSpeed;
     float pad = speed * dt + kReachMargin;
-    region_.add(toRt(lo) - Vec3{pad, pad, pad}, toRt(hi) + Vec3{pad, pad, pad});
+    s->regionBox = region_.add(toRt(lo) - Vec3{pad, pad, pad}, toRt(hi) + Vec3{pad, pad, pad});
   }
   region_.finish();
 }
@@ -223,7 +225,7 @@ void PhysicsWorld::syncKinematics() {
     const btVector3 centre = basis * ((s.boundsMin + s.boundsMax) * 0.5f) + toBt(position);
     const btVector3 half = basis.absolute() * ((s.boundsMax - s.boundsMin) * 0.5f);
     const btVector3 lo = centre - half, hi = centre + half;
-    if (!region_.touchesBox(toRt(lo), toRt(hi))) return;
+    if (!region_.reachBox(toRt(lo), toRt(hi))) return;
     s.nearStamp = stepIndex_;
     if (!s.inWorld) {
       addToWorld(s);
@@ -248,6 +250,40 @@ void PhysicsWorld::syncKinematics() {
   }
 }
 
+void PhysicsWorld::chooseFreeBodies() {
+  using Mode = BodySlot::Mode;
+  region_.reachEachOther();
+  for (BodySlot* s : dynamic_) {
+    if (s->mode != Mode::Dynamic) continue;
+    // Swept bodies stay in the world: what stops them depends on the solve.
+    const bool reached =
+        s->collider && (region_.reached(s->regionBox) || s->bt->getCcdMotionThreshold() > 0);
+    if (reached) {
+      s->freeSteps = 0;
+      if (!s->inWorld) addToWorld(*s);
+    } else if (s->inWorld && (!s->collider || ++s->freeSteps >= kStepsBeforeFlyingFree)) {
+      removeFromWorld(*s);
+    }
+  }
+}
+
+void PhysicsWorld::flyFree(BodySlot& s, float dt) {
+  // What Bullet's step does to a body without contacts: damping, then the
+  // forces (gravity included) and the gyroscopic turn, then the motion.
+  btRigidBody& b = *s.bt;
+  b.applyGravity();
+  b.applyDamping(dt);
+  btVector3 spin = b.getInvInertiaTensorWorld() * b.getTotalTorque() * dt;
+  if (b.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+    spin += b.computeGyroscopicImpulseImplicit_Body(dt);
+  b.setLinearVelocity(b.getLinearVelocity() + b.getTotalForce() * (b.getInvMass() * dt));
+  b.setAngularVelocity(b.getAngularVelocity() + spin * b.getAngularFactor());
+  btTransform next;
+  b.predictIntegratedTransform(dt, next);
+  b.proceedToTransform(next);
+  b.clearForces();
+}
+
 void PhysicsWorld::zeroKinematicVelocities(btDynamicsWorld* world, btScalar) {
   // Kinematic shapes are placed, not driven: Bullet would otherwise make up
   // velocities from rounding in their poses.
@@ -261,7 +297,7 @@ void PhysicsWorld::zeroKinematicVelocities(btDynamicsWorld* world, btScalar) {
 void PhysicsWorld::readBackDynamics() {
   using Mode = BodySlot::Mode;
   for (BodySlot* s : dynamic_) {
-    if (s->mode != Mode::Dynamic || !s->inWorld) continue;
+    if (s->mode != Mode::Dynamic) continue;
     btRigidBody& b = *s->bt;
     RigidBody& rb = *s->body;
     btTransform t = b.getWorldTransform();
@@ -475,7 +511,7 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
           s.shapeScale == scale)
         return true;
       auto box = std::make_unique<btBoxShape>(toBt(half));
-      box->setMargin(std::min(0.04f, (getenv("BOXM") ? float(atof(getenv("BOXM"))) : 0.2f) * smallest));  // the box keeps its size
+      box->setMargin(std::min(0.04f, 0.2f * smallest));  // the box keeps its size
       s.ownShape = std::move(box);
       s.shapeSize = c.size();
       s.shapeCenter = c.center();
@@ -533,11 +569,10 @@ void PhysicsWorld::createBulletBody(BodySlot& s, BodySlot::Mode mode) {
   info.m_restitution = 0;
   s.bt = std::make_unique<btRigidBody>(info);
   s.bt->setUserPointer(&s);
-  if (getenv("NOGYRO")) s.bt->setFlags(0);
   if (dynamic) {
     // Bodies never sleep: a turning ring keeps moving under them, and a ring
     // piece turning into a resting body must push it.
-    if (!getenv("OLDSLEEP")) s.bt->setActivationState(DISABLE_DEACTIVATION);
+    s.bt->setActivationState(DISABLE_DEACTIVATION);
   } else {
     s.bt->setCollisionFlags(s.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
@@ -559,11 +594,8 @@ void PhysicsWorld::addToWorld(BodySlot& s) {
     // Resting as far as Bullet knows: it does not renew the bounds of resting
     // objects each step (setKinematicPose does, when needed). Dynamic bodies
     // never rest, so their contacts with it are still found.
-    if (getenv("OLDSLEEP")) s.bt->forceActivationState(DISABLE_DEACTIVATION); else
     s.bt->forceActivationState(ISLAND_SLEEPING);
     kinematicInWorld_.push_back(&s);
-  } else {
-    dynamicDirty_ = true;
   }
 }
 
@@ -577,8 +609,6 @@ void PhysicsWorld::removeFromWorld(BodySlot& s) {
       *it = kinematicInWorld_.back();
       kinematicInWorld_.pop_back();
     }
-  } else {
-    dynamicDirty_ = true;
   }
 }
 
@@ -645,7 +675,7 @@ void PhysicsWorld::setKinematicPose(BodySlot& s, Vec3 position, Quat rotation,
   const bool inside = boundsMin.x() >= s.looseMin.x() && boundsMin.y() >= s.looseMin.y() &&
                       boundsMin.z() >= s.looseMin.z() && boundsMax.x() <= s.looseMax.x() &&
                       boundsMax.y() <= s.looseMax.y() && boundsMax.z() <= s.looseMax.z();
-  if (inside || getenv("OLDSLEEP")) return;
+  if (inside) return;
   const btVector3 slack(kLooseBounds, kLooseBounds, kLooseBounds);
   s.looseMin = boundsMin - slack;
   s.looseMax = boundsMax + slack;

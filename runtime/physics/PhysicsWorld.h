@@ -34,6 +34,9 @@ class PhysicsWorld {
   // How much looser than its shape a kinematic collider's broadphase bounds
   // are (metres).
   static constexpr float kLooseBounds = 0.2f;
+  // A dynamic body with nothing in reach for this many steps in a row leaves
+  // the Bullet world and flies free until something comes near.
+  static constexpr int kStepsBeforeFlyingFree = 10;
 
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld();
@@ -88,6 +91,8 @@ class PhysicsWorld {
   void applyQueued();
   void prepareDynamics(float dt);
   void syncKinematics();
+  void chooseFreeBodies();
+  static void flyFree(BodySlot& s, float dt);
   void readBackDynamics();
   void step2D(float dt);
   void deliverEvents(const std::vector<ContactTracker::Event>& events);
@@ -109,7 +114,7 @@ class PhysicsWorld {
 
   std::vector<std::unique_ptr<BodySlot>> slots_;  // creation order
   std::vector<BodySlot*> queued_;
-  std::vector<BodySlot*> dynamic_;           // dynamic slots in the world, creation order
+  std::vector<BodySlot*> dynamic_;           // dynamic slots, creation order
   std::vector<BodySlot*> kinematicInWorld_;  // kinematic slots now in the Bullet world
   std::vector<BodySlot*> scratch_;
   bool treeDirty_ = true;

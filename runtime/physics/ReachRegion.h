@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,14 @@ class ReachRegion {
  public:
   void clear() {
     boxes_.clear();
+    reached_.clear();
+    layerCount_ = 0;
     any_ = false;
   }
-  void add(Vec3 min, Vec3 max) {
+  // Adds a body's box; returns its index.
+  int add(Vec3 min, Vec3 max) {
     boxes_.push_back({min, max});
+    reached_.push_back(0);
     if (!any_) {
       unionMin_ = min;
       unionMax_ = max;
@@ -29,21 +34,25 @@ class ReachRegion {
       unionMax_ = {std::fmax(unionMax_.x, max.x), std::fmax(unionMax_.y, max.y),
                    std::fmax(unionMax_.z, max.z)};
     }
+    return int(boxes_.size()) - 1;
   }
-  // Sorts the boxes into layers along y, so a query looks at the one or two
-  // layers it spans instead of every box. Call after the last add.
+  // Sorts the boxes into layers along y, so a query looks at the boxes of
+  // the one or two layers it spans instead of every box. Call after the
+  // last add.
   void finish() {
-    layers_.clear();
+    layerCount_ = 0;
     if (!any_ || boxes_.size() <= 2) return;
     const float height = unionMax_.y - unionMin_.y;
     int count = int(std::ceil(height / kLayerHeight));
     count = count < 1 ? 1 : (count > kMaxLayers ? kMaxLayers : count);
     layerHeight_ = height / float(count);
     if (!(layerHeight_ > 0)) return;
-    layers_.assign(size_t(count), Layer{});
-    for (const Box& b : boxes_) {
-      auto [first, last] = layerRange(b.min.y, b.max.y);
-      for (int i = first; i <= last; ++i) layers_[size_t(i)].grow(b);
+    if (layers_.size() < size_t(count)) layers_.resize(size_t(count));
+    layerCount_ = count;
+    for (int i = 0; i < count; ++i) layers_[size_t(i)].boxes.clear();
+    for (uint32_t k = 0; k < boxes_.size(); ++k) {
+      auto [first, last] = layerRange(boxes_[k].min.y, boxes_[k].max.y);
+      for (int i = first; i <= last; ++i) layers_[size_t(i)].boxes.push_back(k);
     }
   }
   bool empty() const { return !any_; }
@@ -51,32 +60,59 @@ class ReachRegion {
   // Whether a box may overlap any body's box.
   bool touchesBox(Vec3 min, Vec3 max) const {
     if (!any_ || !boxesOverlap(unionMin_, unionMax_, min, max)) return false;
-    if (layers_.empty()) {
+    if (layerCount_ == 0) {
       for (const Box& b : boxes_)
         if (boxesOverlap(b.min, b.max, min, max)) return true;
       return false;
     }
     auto [first, last] = layerRange(min.y, max.y);
-    for (int i = first; i <= last; ++i) {
-      const Layer& l = layers_[size_t(i)];
-      if (l.used && boxesOverlap(l.box.min, l.box.max, min, max)) return true;
-    }
+    for (int i = first; i <= last; ++i)
+      for (uint32_t k : layers_[size_t(i)].boxes)
+        if (boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) return true;
     return false;
   }
+
+  // Like touchesBox, and marks every body's box the box overlaps as reached.
+  bool reachBox(Vec3 min, Vec3 max) {
+    if (!any_ || !boxesOverlap(unionMin_, unionMax_, min, max)) return false;
+    bool any = false;
+    auto visit = [&](uint32_t k) {
+      if (boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) {
+        reached_[k] = 1;
+        any = true;
+      }
+    };
+    if (layerCount_ == 0) {
+      for (uint32_t k = 0; k < boxes_.size(); ++k) visit(k);
+      return any;
+    }
+    auto [first, last] = layerRange(min.y, max.y);
+    for (int i = first; i <= last; ++i)
+      for (uint32_t k : layers_[size_t(i)].boxes) visit(k);
+    return any;
+  }
+  // Marks the bodies' boxes that overlap one another as reached.
+  void reachEachOther() {
+    const size_t n = boxes_.size();
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j)
+        if (boxesOverlap(boxes_[i].min, boxes_[i].max, boxes_[j].min, boxes_[j].max))
+          reached_[i] = reached_[j] = 1;
+  }
+  bool reached(int box) const { return box >= 0 && reached_[size_t(box)] != 0; }
 
   // Whether a sphere may overlap any body's box.
   bool touches(Vec3 centre, float radius) const {
     if (!any_ || !overlaps(unionMin_, unionMax_, centre, radius)) return false;
-    if (layers_.empty()) {
+    if (layerCount_ == 0) {
       for (const Box& b : boxes_)
         if (overlaps(b.min, b.max, centre, radius)) return true;
       return false;
     }
     auto [first, last] = layerRange(centre.y - radius, centre.y + radius);
-    for (int i = first; i <= last; ++i) {
-      const Layer& l = layers_[size_t(i)];
-      if (l.used && overlaps(l.box.min, l.box.max, centre, radius)) return true;
-    }
+    for (int i = first; i <= last; ++i)
+      for (uint32_t k : layers_[size_t(i)].boxes)
+        if (overlaps(boxes_[k].min, boxes_[k].max, centre, radius)) return true;
     return false;
   }
 
@@ -86,25 +122,12 @@ class ReachRegion {
   struct Box {
     Vec3 min, max;
   };
-  // The bounds of every box reaching into one slice of heights: looser than
-  // the boxes themselves, never tighter.
+  // The boxes reaching into one slice of heights.
   struct Layer {
-    Box box{};
-    bool used = false;
-    void grow(const Box& b) {
-      if (!used) {
-        box = b;
-        used = true;
-        return;
-      }
-      box.min = {std::fmin(box.min.x, b.min.x), std::fmin(box.min.y, b.min.y),
-                 std::fmin(box.min.z, b.min.z)};
-      box.max = {std::fmax(box.max.x, b.max.x), std::fmax(box.max.y, b.max.y),
-                 std::fmax(box.max.z, b.max.z)};
-    }
+    std::vector<uint32_t> boxes;
   };
   std::pair<int, int> layerRange(float lo, float hi) const {
-    const int last = int(layers_.size()) - 1;
+    const int last = layerCount_ - 1;
     int a = int(std::floor((lo - unionMin_.y) / layerHeight_));
     int b = int(std::floor((hi - unionMin_.y) / layerHeight_));
     return {a < 0 ? 0 : (a > last ? last : a), b < 0 ? 0 : (b > last ? last : b)};
@@ -121,7 +144,9 @@ class ReachRegion {
   }
 
   std::vector<Box> boxes_;
-  std::vector<Layer> layers_;
+  std::vector<uint8_t> reached_;  // per box: something else can touch it this step
+  std::vector<Layer> layers_;  // kept between steps, so no allocation once warm
+  int layerCount_ = 0;
   Vec3 unionMin_{}, unionMax_{};
   float layerHeight_ = 1;
   bool any_ = false;

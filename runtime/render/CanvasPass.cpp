@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/gl_shaders.h"
@@ -111,7 +109,6 @@ void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats&
         conflict = true;
         break;
       }
-  if (conflict && getenv("RR_DEBUG")) fprintf(stderr, "flush: kind %d bounds %.0f %.0f %.0f %.0f\n", int(kind), pendingBounds_.x, pendingBounds_.y, pendingBounds_.width, pendingBounds_.height);
   if (conflict) flushLayer(stats);
   Batch& b = layer_[kind];
   b.vertices.insert(b.vertices.end(), pending_.begin(), pending_.end());

@@ -67,6 +67,7 @@ void GlRenderer::render(World& world, int width, int height) {
   if (width <= 0 || height <= 0) return;
   streams_.beginFrame();
   glViewport(0, 0, width, height);
+  glDisable(GL_DITHER);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -124,17 +125,9 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_BLEND);
-  meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
-  for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
-  meshPass_.end();
-
-  // The background: one triangle at the far plane, after the opaque meshes
-  // so that only the pixels they left uncovered are shaded.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // The background: one triangle over the target, without depth, which a
+  // software rasteriser fills fastest of all.
+  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   background_.use();
   const Color& top = camera.backgroundTop;
@@ -143,8 +136,14 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
+  for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+  meshPass_.end();
 
   if (!transparent_.empty()) {
     meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);

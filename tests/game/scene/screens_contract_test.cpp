@@ -87,9 +87,10 @@ TEST_F(ScreensContract, ScreensAnimateOnTheTriggersTheGameSets) {
     SceneObject* object;
     const char* name;
   };
-  for (Parameter p : {Parameter{ui().homeCanvas.get(), "homeBack"}, Parameter{ui().ovrCanvas.get(), "ovrBack"},
-                      Parameter{ui().rewardCanvas.get(), "rewardBack"},
-                      Parameter{cam().settingButton.get(), "isSetting"}}) {
+  for (Parameter p :
+       {Parameter{ui().homeCanvas.get(), "homeBack"}, Parameter{ui().ovrCanvas.get(), "ovrBack"},
+        Parameter{ui().rewardCanvas.get(), "rewardBack"},
+        Parameter{cam().settingButton.get(), "isSetting"}}) {
     ASSERT_NE(p.object, nullptr) << p.name;
     // The game asks for the object's first Animator.
     auto* anim = p.object->getComponent<rt::Animator>();
@@ -164,8 +165,8 @@ TEST_F(ScreensContract, FailScreenChainsTheContinueCountdownAndTheBarCopy) {
 
 TEST_F(ScreensContract, ClearScreenHoldsItsLabelsChestAndCoinAnchor) {
   SceneObject* clear = ui().clearPop.get();
-  for (const rt::Ref<rt::Text>* t : {&ui().clrPLvl, &ui().clrPSc, &ui().clrPSc2, &ui().clrPBstS,
-                                     &ui().chstFillTxt}) {
+  for (const rt::Ref<rt::Text>* t :
+       {&ui().clrPLvl, &ui().clrPSc, &ui().clrPSc2, &ui().clrPBstS, &ui().chstFillTxt}) {
     ASSERT_TRUE(*t);
     EXPECT_TRUE((*t)->object().isChildOf(*clear));
   }
@@ -281,15 +282,18 @@ TEST_F(ScreensContract, ChallengeBallsSayWhatUnlocksThem) {
     std::vector<std::string> words;
   };
   const Task tasks[] = {
-      {19, {"500"}},          {20, {"aura", "twice", "attempt"}}, {21, {"10", "session"}},
-      {22, {"5", "row", "dying"}}, {23, {"30 seconds"}},           {24, {"chest", "video", "5"}},
-      {25, {"1500"}},         {26, {"25", "session"}},            {27, {"level 101"}},
+      {19, {"500"}},           {20, {"aura", "twice", "attempt"}},
+      {21, {"10", "session"}}, {22, {"5", "row", "dying"}},
+      {23, {"30 seconds"}},    {24, {"chest", "video", "5"}},
+      {25, {"1500"}},          {26, {"25", "session"}},
+      {27, {"level 101"}},
   };
   for (const Task& t : tasks) {
     SceneObject* tile = findUnder(ui().storeCanvas.get(), ballKey(t.ball));
     ASSERT_NE(tile, nullptr);
     const std::string& text = tile->getComponent<StoreManager>()->taskText;
-    for (const std::string& w : t.words) EXPECT_NE(text.find(w), std::string::npos) << t.ball << ": " << text;
+    for (const std::string& w : t.words)
+      EXPECT_NE(text.find(w), std::string::npos) << t.ball << ": " << text;
   }
 }
 
@@ -360,6 +364,22 @@ TEST_F(ScreensContract, EachServiceLivesOnAnObjectOfItsOwn) {
   one(s.world().findObjectOfType<AdTimeSpan>(), "AdTimeSpan");
   one(s.world().findObjectOfType<ScoreReporter>(), "ScoreReporter");
   one(s.world().findObjectOfType<Analytics>(), "Analytics");
+}
+
+// Every level reloads the play scene: the screens are built afresh, while the
+// services that survive loads stay single.
+TEST_F(ScreensContract, AReloadBuildsTheScreensAgainAndKeepsOneOfEachService) {
+  s.frames(2);
+  s.world().reloadActiveScene();
+  s.frames(2);
+  UIManager* fresh = s.world().findObjectOfType<UIManager>();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_TRUE(fresh->homeCanvas);
+  EXPECT_TRUE(fresh->homeCanvas->activeSelf());
+  ASSERT_TRUE(fresh->storeCanvas);
+  EXPECT_EQ(s.world().findObjectsOfType<AdsCotroller>(true).size(), 1u);
+  EXPECT_EQ(s.world().findObjectsOfType<ScoreReporter>(true).size(), 1u);
+  EXPECT_EQ(s.world().findObjectsOfType<DailyRewardController>(true).size(), 1u);
 }
 
 TEST_F(ScreensContract, BuildingTwiceBuildsNothingMore) {

@@ -81,9 +81,10 @@ TEST_F(ScreensControls, EveryShownButtonCanBeTappedWhereItIsDrawn) {
   expectReachable(*s.ui->homeCanvas);
   s.cam->onSetting();
 
-  SceneObject* screens[] = {s.ui->ovrCanvas.get(),     s.ui->clearPop.get(),     s.ui->chestRewardPop.get(),
-                            s.ui->skinRewardPop.get(), s.ui->coinRewardPop.get(), s.ui->shieldCanvas.get(),
-                            s.ui->storeCanvas.get(),   s.ui->spinCanvas.get(),    s.ui->rewardCanvas.get()};
+  SceneObject* screens[] = {
+      s.ui->ovrCanvas.get(),     s.ui->clearPop.get(),      s.ui->chestRewardPop.get(),
+      s.ui->skinRewardPop.get(), s.ui->coinRewardPop.get(), s.ui->shieldCanvas.get(),
+      s.ui->storeCanvas.get(),   s.ui->spinCanvas.get(),    s.ui->rewardCanvas.get()};
   for (SceneObject* screen : screens) {
     screen->setActive(true);
     s.frames(40);
@@ -102,7 +103,8 @@ TEST_F(ScreensControls, EveryShownButtonCanBeTappedWhereItIsDrawn) {
 
 TEST_F(ScreensControls, HomeLetsATapOnItsEmptyMiddleStartPlay) {
   s.frames(2);
-  for (rt::Vec2 p : {rt::Vec2{540, 960}, rt::Vec2{540, 700}, rt::Vec2{540, 330}, rt::Vec2{400, 1500}})
+  for (rt::Vec2 p :
+       {rt::Vec2{540, 960}, rt::Vec2{540, 700}, rt::Vec2{540, 330}, rt::Vec2{400, 1500}})
     EXPECT_EQ(s.events().raycast(p), nullptr) << p.x << ", " << p.y;
   SelectionScript::canStartGame = true;
   ASSERT_FALSE(s.cam->target);
@@ -116,7 +118,8 @@ TEST_F(ScreensControls, TheClosedSettingsPanelCatchesNothingAndOpensOnTheGear) {
   SelectionScript::canStartGame = true;
   s.frames(2);
   SceneObject& sound = s.cam->soundBtn->object();
-  EXPECT_NE(test::buttonOf(s.events().raycast(s.windowCentre(sound))), sound.getComponent<rt::Button>());
+  EXPECT_NE(test::buttonOf(s.events().raycast(s.windowCentre(sound))),
+            sound.getComponent<rt::Button>());
 
   s.tap(*test::findUnder(s.ui->homeCanvas.get(), "settings"));
   EXPECT_TRUE(s.cam->isSetting);
@@ -124,7 +127,8 @@ TEST_F(ScreensControls, TheClosedSettingsPanelCatchesNothingAndOpensOnTheGear) {
   bool soundWas = UIManager::isSound;
   s.tap(sound);
   EXPECT_NE(UIManager::isSound, soundWas);
-  EXPECT_EQ(s.cam->soundBtn->sprite(), UIManager::isSound ? s.cam->onSoundSprite : s.cam->offSoundSprite);
+  EXPECT_EQ(s.cam->soundBtn->sprite(),
+            UIManager::isSound ? s.cam->onSoundSprite : s.cam->offSoundSprite);
   EXPECT_TRUE(s.cam->isSetting) << "a switch keeps the panel open";
 }
 

@@ -31,6 +31,7 @@ struct Shot {
   const char* file;
   std::function<void(rt::World&, UIManager&, cameraFollow&)> setUp;
   int frames = 45;
+  bool inPlay = false;  // shown during play: the home screen has left first
 };
 
 void ownSomeBalls(rt::PrefStore& prefs) {
@@ -70,6 +71,10 @@ int render(const Shot& shot, const std::filesystem::path& folder, int width, int
   auto* ui = w.findObjectOfType<UIManager>();
   auto* cam = w.findObjectOfType<cameraFollow>();
   if (!ui || !cam) return 1;
+  if (shot.inPlay) {
+    cam->startGameFromHere();
+    for (int i = 0; i < 45; ++i) w.frame();
+  }
   shot.setUp(w, *ui, *cam);
   rt::CaptureOptions c;
   c.path = (folder / shot.file).string();
@@ -113,20 +118,21 @@ int main(int argc, char** argv) {
   const Shot shots[] = {
       {"home.png", [](rt::World&, UIManager&, cameraFollow&) {}},
       {"home_settings.png", [](rt::World&, UIManager&, cameraFollow& cam) { cam.onSetting(); }},
-      {"fail.png", [](rt::World&, UIManager& ui, cameraFollow&) { ui.gameOver(); }, 80},
+      {"fail.png", [](rt::World&, UIManager& ui, cameraFollow&) { ui.gameOver(); }, 80, true},
       {"clear.png",
        [](rt::World& w, UIManager& ui, cameraFollow&) {
          prefs(w).setFloat(keys::kChestFill, 40);
          UIManager::currentScore = 128;
          ui.clearLevel();
        },
-       50},
+       50, true},
       {"chest.png",
        [](rt::World&, UIManager& ui, cameraFollow&) {
          ui.clearLevel();
          ui.chestObj->setFillAmount(1);
          ui.tapToContinue();
-       }},
+       },
+       45, true},
       {"prize_ball.png",
        [](rt::World&, UIManager& ui, cameraFollow&) {
          ui.frontCanvas->setActive(false);

@@ -78,7 +78,8 @@ TEST_F(ScreensWheel, ThePointerShowsThePrizeAtEveryRestingAngle) {
     SceneObject* shown = sectorUnderPointer();
     EXPECT_EQ(amountOf(shown), paid->coins) << "k = " << k;
     // Readable: the label under the pointer stands upright.
-    rt::Vec3 up = shown->getComponent<rt::RectTransform>()->canvasMatrix().transformVector({0, 1, 0});
+    rt::Vec3 up =
+        shown->getComponent<rt::RectTransform>()->canvasMatrix().transformVector({0, 1, 0});
     EXPECT_GT(up.y, 0.99f * std::sqrt(up.x * up.x + up.y * up.y)) << "k = " << k;
   }
 }
@@ -88,7 +89,8 @@ TEST_F(ScreensWheel, ASpinPaysWhatThePointerShows) {
   ASSERT_NE(spin, nullptr);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    for (coinMover* c : s.world().findObjectsOfType<coinMover>(true)) s.world().destroy(c->object());
+    for (coinMover* c : s.world().findObjectsOfType<coinMover>(true))
+      s.world().destroy(c->object());
     s.frames(1);
     s.tap(*spin);
     ASSERT_TRUE(wheel->_isStarted) << "the spin button turns the wheel";

@@ -1,0 +1,124 @@
+#include "game/autoplay/autoplay_run.h"
+
+#include <algorithm>
+
+#include "game/ball/BallController.h"
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
+#include "game/flow/UIManager.h"
+#include "runtime/platform/PrefStore.h"
+#include "runtime/scene/World.h"
+
+namespace game {
+
+namespace {
+
+rt::PrefStore* storeOf(rt::World& world) {
+  Platform* p = world.service<Platform>();
+  return p ? p->prefs : nullptr;
+}
+
+// What the runner follows of one level attempt (one load of the play scene).
+struct Attempt {
+  LevelReport report;
+  int64_t firstFrame = 0;
+  double playStartedAt = -1;  // game time the ball came into play
+  double endedAt = -1;        // game time of the clear or the last death
+  bool ballWasOver = false;
+};
+
+Attempt freshAttempt(rt::World& world, int64_t frame) {
+  Attempt a;
+  a.firstFrame = frame;
+  if (rt::PrefStore* store = storeOf(world)) a.report.level = store->getInt(keys::kLevel);
+  return a;
+}
+
+void follow(rt::World& world, Attempt& a, AutoplaySummary& sum) {
+  UIManager* ui = world.findObjectOfType<UIManager>();
+  if (!ui) return;
+  const double now = world.time().time;
+  a.report.rings = ui->circleCount;
+  BallController* ball = ui->activeBall();
+  if (ball) {
+    if (a.playStartedAt < 0) a.playStartedAt = now;
+    a.report.percent = int(ball->prcntage);
+    if (ball->isOver && !a.ballWasOver) {
+      ++a.report.deaths;
+      ++sum.deaths;
+      a.endedAt = now;
+    }
+    if (!ball->isOver && a.ballWasOver) {
+      ++a.report.continues;
+      ++sum.continues;
+    }
+    a.ballWasOver = ball->isOver;
+  }
+  if (!a.report.cleared) {
+    a.report.score = UIManager::currentScore;
+    if (ui->isLevelClear) {
+      a.report.cleared = true;
+      a.report.percent = 100;
+      a.endedAt = now;
+    }
+  }
+}
+
+}  // namespace
+
+AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
+                            std::function<void(const LevelReport&)> onLevel) {
+  Autoplay bot({.shop = options.shop, .rewards = options.rewards, .margins = options.margins});
+  AutoplaySummary sum;
+  const int levels = std::max(1, options.levels);
+  const int64_t cap =
+      options.maxFrames > 0 ? options.maxFrames : AutoplayOptions::kFramesPerLevel * levels;
+  const double startTime = world.time().time;
+  int loads = world.sceneLoadCount();
+  rt::PrefStore* store = storeOf(world);
+  int coins = store ? store->getInt(keys::kCoin) : 0;
+  Attempt attempt = freshAttempt(world, 0);
+
+  while (sum.levelsCleared < levels && !world.quitRequested()) {
+    if (sum.frames >= cap) {
+      sum.hitFrameCap = true;
+      break;
+    }
+    bot.beforeFrame(world);
+    world.frame();
+    ++sum.frames;
+    if (options.afterFrame) options.afterFrame(world);
+
+    if ((store = storeOf(world))) {
+      int now = store->getInt(keys::kCoin);
+      if (now > coins) sum.coinsEarned += now - coins;
+      coins = now;
+    }
+    if (world.sceneLoadCount() != loads) {
+      // The scene reloaded: the attempt is over (a load with neither a clear
+      // nor a death, such as the first one after the loading scene, is not
+      // an attempt).
+      loads = world.sceneLoadCount();
+      LevelReport& r = attempt.report;
+      if (r.cleared || r.deaths > 0) {
+        r.frames = sum.frames - attempt.firstFrame;
+        if (attempt.playStartedAt >= 0 && attempt.endedAt >= attempt.playStartedAt)
+          r.gameSeconds = attempt.endedAt - attempt.playStartedAt;
+        ++sum.attempts;
+        if (r.cleared)
+          ++sum.levelsCleared;
+        else
+          ++sum.restarts;
+        if (onLevel) onLevel(r);
+      }
+      attempt = freshAttempt(world, sum.frames);
+      continue;
+    }
+    follow(world, attempt, sum);
+  }
+  sum.gameSeconds = world.time().time - startTime;
+  sum.bot = bot.counts();
+  return sum;
+}
+
+}  // namespace game
