@@ -87,7 +87,7 @@ class Tower {
       debris_.push_back(&piece);
     }
     // Debris gets its bodies at run time, as the ball's pieces do.
-    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>();
+    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>().setContinuousCollision(getenv("DCCD") != nullptr);
     throwDebris();
   }
 

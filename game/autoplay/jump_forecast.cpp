@@ -39,6 +39,13 @@ constexpr float kSpikeWatchAbove = 0.8f;
 constexpr float kNoRingRise = 2.0f;
 // Matches the World's accumulator test.
 constexpr double kTimeEpsilon = 1e-9;
+// The physics layer's thin margin round convex hulls, and the distance over
+// which a pair that touched still counts as touching (so the trigger is
+// left only past it); the forecast treats the probe as possibly out once
+// within kExitSlack of that point.
+constexpr float kHullMargin = 0.002f;
+constexpr float kContactHold = 0.002f;
+constexpr float kExitSlack = 0.01f;
 
 float wrap360(float degrees) {
   float d = std::fmod(degrees, 360.0f);
@@ -129,6 +136,9 @@ struct TurningRing {
   bool turning = false;  // the abc latch, as the forecast runs it
   int turns = 0;         // frame turns so far in the forecast
   float wallTop = 0;     // world height of the walls' tops
+  // The platform's trigger (a convex hull: a flat disc), world heights.
+  bool hasPlatform = false;
+  float platformY = 0, platformBottom = 0, platformTop = 0;
 
   Quat rotationNow() const {
     float degrees = rotator ? rotator->rotateSpeed * float(turns) : 0.0f;
@@ -317,7 +327,23 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
     ring.scale = above->transform().lossyScale();
     ring.turning = ring.rotator && ring.rotator->abc && ring.rotator->enabled();
     ring.wallTop = ring.position.y;
-    for (const WallArc& arc : ring.walls) ring.wallTop = std::fmax(ring.wallTop, ring.position.y + arc.top * ring.scale.y);
+    for (const WallArc& arc : ring.walls)
+      ring.wallTop = std::fmax(ring.wallTop, ring.position.y + arc.top * ring.scale.y);
+    for (size_t k = 0; k < above->childCount(); ++k) {
+      rt::SceneObject* part = above->child(k);
+      auto* trigger = part->compareTag("inner") ? part->getComponent<rt::MeshCollider>() : nullptr;
+      if (!trigger || !trigger->mesh()) continue;
+      rt::Mat4 m = part->transform().localToWorld();
+      ring.platformBottom = std::numeric_limits<float>::infinity();
+      ring.platformTop = -std::numeric_limits<float>::infinity();
+      for (Vec3 v : trigger->mesh()->positions) {
+        float y = m.transformPoint(v).y;
+        ring.platformBottom = std::fmin(ring.platformBottom, y - kHullMargin);
+        ring.platformTop = std::fmax(ring.platformTop, y + kHullMargin);
+      }
+      ring.platformY = part->transform().position().y;
+      ring.hasPlatform = true;
+    }
     out.ringAbove = true;
   }
   std::vector<TurningSpike> spikes = spikesOf(world, ball);
@@ -343,6 +369,8 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
   float wallClearance = std::numeric_limits<float>::infinity();
   float spikeClearance = std::numeric_limits<float>::infinity();
   bool wallsBehind = !out.ringAbove || ring.walls.empty();
+  bool inTrigger = false, leaving = false;
+  bool passCounts = !ring.hasPlatform;
   for (int frame = 1; frame <= kMaxFrames; ++frame) {
     Quat spin = spinAfter(frame);
     Vec3 worldScale{stretch, scale.y, scale.z};
@@ -361,13 +389,23 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
         float gap = Vec3::distance(closestOnSegment(before, after, c), c) - s.radius - radius;
         spikeClearance = std::fmin(spikeClearance, gap);
       }
+      // The pass: the first step end at which the probe may have left the
+      // platform's trigger decides whether it counts.
+      if (ring.hasPlatform && !leaving) {
+        float above = after.y - radius - ring.platformTop;
+        if (!inTrigger) inTrigger = after.y + radius >= ring.platformBottom && above <= 0;
+        if (inTrigger && above > kContactHold - kExitSlack) {
+          leaving = true;
+          passCounts = position.y > ring.platformY + m.passMetres;
+        }
+      }
       float probeBottom = std::fmin(before.y, after.y) - radius;
       if (!wallsBehind && probeBottom > ring.wallTop + m.wallMetres) {
         wallsBehind = true;
         out.framesToClear = frame;
       }
       float watchTop = out.ringAbove ? ring.wallTop + kSpikeWatchAbove : startY + kNoRingRise;
-      if (wallsBehind && probeBottom > watchTop) done = true;
+      if (wallsBehind && probeBottom > watchTop && (leaving || !ring.hasPlatform)) done = true;
       if (velocity.y <= 0) done = true;  // the top of the jump: nothing more to meet
     }
     if (done) break;
@@ -377,7 +415,9 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
 
   out.wallClearanceDegrees = wallClearance;
   out.spikeClearance = spikeClearance;
-  out.safe = wallsBehind && wallClearance >= m.wallDegrees && spikeClearance >= m.spikeMetres;
+  out.passCounts = passCounts && (leaving || !ring.hasPlatform);
+  out.safe = wallsBehind && out.passCounts && wallClearance >= m.wallDegrees &&
+             spikeClearance >= m.spikeMetres;
   return out;
 }
 

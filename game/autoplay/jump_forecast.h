@@ -46,16 +46,25 @@ struct ForecastMargins {
   float wallMetres = 0.03f;   // added to the probe's radius against walls
   float wallDegrees = 2.0f;   // and this much angle on each side of a wall
   float spikeMetres = 0.06f;  // added to the probe's and the spike's radii
+  float passMetres = 0.02f;   // the ball's centre above the platform when it counts
 };
 
 struct JumpForecast {
   // The start is known: no physics step before the jump, or the ball flies
   // free through those steps (no contact can change its motion).
   bool exact = false;
-  // Exact, and neither a wall nor a spike within the margins on the way.
+  // Exact, the pass counts, and neither a wall nor a spike within the
+  // margins on the way.
   bool safe = false;
   // There is an unpassed ring above the ball (the walls checked are its).
   bool ringAbove = false;
+  // The pass through that ring will count. BallController counts a pass when
+  // the probe leaves the platform's trigger with the ball's centre above the
+  // platform; the probe sits above the centre and turns with the ball, so a
+  // probe that leaves early, while the centre is still below, passes
+  // unnoticed: the ball flies on into the next ring and the missed ring
+  // never counts (nor adds its ring to the tower).
+  bool passCounts = false;
   // The smallest angle left between the probe's edge and a wall while the
   // probe is level with the walls (infinite when no wall comes near).
   float wallClearanceDegrees = std::numeric_limits<float>::infinity();

@@ -1,12 +1,12 @@
 // The screens of the play scene, one builder per file (screens_home.cpp,
-// screens_fail.cpp, ...), called by buildScreens (screens_build.cpp) in the
-// order of the layers below.
+// screens_fail.cpp, ...), called by buildScreens (screens_build.cpp).
 //
 // Layers. The HUD's canvas ("frontCanvas", sort order 0) stays drawn over
 // the screens that show while it is active (home, fail, clear, chest, wheel,
 // daily gift): its coin counter is where paid coins fly, and the game puts
 // its short messages ("No Internet") on it, so neither may vanish under a
-// screen. Those screens leave the HUD's strip at the top of the screen free.
+// screen. Those screens keep their content below the HUD's strip at the top
+// (level bar and score, down to about 1460 of the 1920 reference units).
 // The store, the shield offer and the chest's prize screens hide the HUD and
 // bring their own coin counter. The fade to the next level covers all.
 #pragma once
@@ -36,10 +36,6 @@ inline constexpr int kGift = -28;
 inline constexpr int kBanner = 40;
 inline constexpr int kFade = 50;
 }  // namespace screen_layer
-
-// The HUD's strip at the top (level bar, score): screens shown with the HUD
-// keep their content below this height of the reference screen.
-inline constexpr float kHudStripBottom = 1460;
 
 struct ScreenContext {
   rt::World& world;

@@ -11,32 +11,8 @@ Vec3 Vec3::moveTowards(Vec3 a, Vec3 b, float maxStep) {
   return a + d * (maxStep / dist);
 }
 
-Quat Quat::angleAxis(float degrees, Vec3 axis) {
-  Vec3 n = axis.normalized();
-  float h = degrees * kDegToRad * 0.5f;
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
-}
-
 Quat Quat::euler(Vec3 d) {
   return angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
-}
-
-Quat Quat::operator*(Quat o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::rotate(Vec3 v) const {
-  Vec3 u{x, y, z};
-  Vec3 t = Vec3::cross(u, v) * 2.0f;
-  return v + t * w + Vec3::cross(u, t);
-}
-
-Quat Quat::normalized() const {
-  float l = std::sqrt(x * x + y * y + z * z + w * w);
-  if (l < 1e-12f) return {};
-  return {x / l, y / l, z / l, w / l};
 }
 
 namespace {

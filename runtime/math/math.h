@@ -74,15 +74,32 @@ struct Quat {
   constexpr bool operator==(const Quat&) const = default;
 
   static Quat identity() { return {}; }
-  static Quat angleAxis(float degrees, Vec3 axis);
+  static Quat angleAxis(float degrees, Vec3 axis) {
+    Vec3 n = axis.normalized();
+    float h = degrees * kDegToRad * 0.5f;
+    float sn = std::sin(h);
+    return {n.x * sn, n.y * sn, n.z * sn, std::cos(h)};
+  }
   // Euler angles in degrees, applied z, then x, then y.
   static Quat euler(Vec3 degrees);
   static Quat euler(float x, float y, float z) { return euler({x, y, z}); }
-  Quat operator*(Quat o) const;
-  Vec3 rotate(Vec3 v) const;
+  Quat operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vec3 rotate(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Vec3::cross(u, v) * 2.0f;
+    return v + t * w + Vec3::cross(u, t);
+  }
   Vec3 operator*(Vec3 v) const { return rotate(v); }
   Quat inverse() const { return {-x, -y, -z, w}; }
-  Quat normalized() const;
+  Quat normalized() const {
+    float l2 = x * x + y * y + z * z + w * w;
+    if (l2 < 1e-24f) return {};
+    float inv = 1.0f / std::sqrt(l2);
+    return {x * inv, y * inv, z * inv, w * inv};
+  }
   // Euler angles in degrees, each in [0, 360).
   Vec3 eulerAngles() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 
@@ -58,6 +59,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   // Push overlapping shapes apart by moving them, never by giving them speed,
   // however shallow the overlap: a ball stopped a hair inside a wall stays put.
   bt_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+  if (getenv("ERP2")) bt_->getSolverInfo().m_erp2 = float(atof(getenv("ERP2")));
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
@@ -255,9 +257,9 @@ void PhysicsWorld::chooseFreeBodies() {
   region_.reachEachOther();
   for (BodySlot* s : dynamic_) {
     if (s->mode != Mode::Dynamic) continue;
-    // Swept bodies stay in the world: what stops them depends on the solve.
-    const bool reached =
-        s->collider && (region_.reached(s->regionBox) || s->bt->getCcdMotionThreshold() > 0);
+    // A swept body's box covers its sweep too: with nothing in it, nothing
+    // can stop it either.
+    const bool reached = s->collider && region_.reached(s->regionBox);
     if (reached) {
       s->freeSteps = 0;
       if (!s->inWorld) addToWorld(*s);

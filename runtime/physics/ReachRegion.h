@@ -3,6 +3,7 @@
 // need not be moved or even be in the Bullet world. Internal to runtime/physics.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -52,7 +53,7 @@ class ReachRegion {
     for (int i = 0; i < count; ++i) layers_[size_t(i)].boxes.clear();
     for (uint32_t k = 0; k < boxes_.size(); ++k) {
       auto [first, last] = layerRange(boxes_[k].min.y, boxes_[k].max.y);
-      for (int i = first; i <= last; ++i) layers_[size_t(i)].boxes.push_back(k);
+      for (int i = first; i <= last; ++i) layers_[size_t(i)].add(k, boxes_[k]);
     }
   }
   bool empty() const { return !any_; }
@@ -66,9 +67,12 @@ class ReachRegion {
       return false;
     }
     auto [first, last] = layerRange(min.y, max.y);
-    for (int i = first; i <= last; ++i)
-      for (uint32_t k : layers_[size_t(i)].boxes)
+    for (int i = first; i <= last; ++i) {
+      const Layer& l = layers_[size_t(i)];
+      if (l.boxes.empty() || !boxesOverlap(l.bounds.min, l.bounds.max, min, max)) continue;
+      for (uint32_t k : l.boxes)
         if (boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) return true;
+    }
     return false;
   }
 
@@ -87,17 +91,28 @@ class ReachRegion {
       return any;
     }
     auto [first, last] = layerRange(min.y, max.y);
-    for (int i = first; i <= last; ++i)
-      for (uint32_t k : layers_[size_t(i)].boxes) visit(k);
+    for (int i = first; i <= last; ++i) {
+      const Layer& l = layers_[size_t(i)];
+      if (l.boxes.empty() || !boxesOverlap(l.bounds.min, l.bounds.max, min, max)) continue;
+      for (uint32_t k : l.boxes) visit(k);
+    }
     return any;
   }
   // Marks the bodies' boxes that overlap one another as reached.
   void reachEachOther() {
-    const size_t n = boxes_.size();
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = i + 1; j < n; ++j)
-        if (boxesOverlap(boxes_[i].min, boxes_[i].max, boxes_[j].min, boxes_[j].max))
-          reached_[i] = reached_[j] = 1;
+    // Sorted by their lowest point, each box only meets the boxes that start
+    // below its top.
+    order_.resize(boxes_.size());
+    for (uint32_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+      return boxes_[a].min.y < boxes_[b].min.y || (boxes_[a].min.y == boxes_[b].min.y && a < b);
+    });
+    for (size_t i = 0; i < order_.size(); ++i) {
+      const Box& a = boxes_[order_[i]];
+      for (size_t j = i + 1; j < order_.size() && boxes_[order_[j]].min.y <= a.max.y; ++j)
+        if (boxesOverlap(a.min, a.max, boxes_[order_[j]].min, boxes_[order_[j]].max))
+          reached_[order_[i]] = reached_[order_[j]] = 1;
+    }
   }
   bool reached(int box) const { return box >= 0 && reached_[size_t(box)] != 0; }
 
@@ -110,9 +125,12 @@ class ReachRegion {
       return false;
     }
     auto [first, last] = layerRange(centre.y - radius, centre.y + radius);
-    for (int i = first; i <= last; ++i)
-      for (uint32_t k : layers_[size_t(i)].boxes)
+    for (int i = first; i <= last; ++i) {
+      const Layer& l = layers_[size_t(i)];
+      if (l.boxes.empty() || !overlaps(l.bounds.min, l.bounds.max, centre, radius)) continue;
+      for (uint32_t k : l.boxes)
         if (overlaps(boxes_[k].min, boxes_[k].max, centre, radius)) return true;
+    }
     return false;
   }
 
@@ -122,9 +140,22 @@ class ReachRegion {
   struct Box {
     Vec3 min, max;
   };
-  // The boxes reaching into one slice of heights.
+  // The boxes reaching into one slice of heights, and their bounds for a
+  // quick miss.
   struct Layer {
     std::vector<uint32_t> boxes;
+    Box bounds{};
+    void add(uint32_t index, const Box& b) {
+      if (boxes.empty()) {
+        bounds = b;
+      } else {
+        bounds.min = {std::fmin(bounds.min.x, b.min.x), std::fmin(bounds.min.y, b.min.y),
+                      std::fmin(bounds.min.z, b.min.z)};
+        bounds.max = {std::fmax(bounds.max.x, b.max.x), std::fmax(bounds.max.y, b.max.y),
+                      std::fmax(bounds.max.z, b.max.z)};
+      }
+      boxes.push_back(index);
+    }
   };
   std::pair<int, int> layerRange(float lo, float hi) const {
     const int last = layerCount_ - 1;
@@ -145,6 +176,7 @@ class ReachRegion {
 
   std::vector<Box> boxes_;
   std::vector<uint8_t> reached_;  // per box: something else can touch it this step
+  std::vector<uint32_t> order_;
   std::vector<Layer> layers_;  // kept between steps, so no allocation once warm
   int layerCount_ = 0;
   Vec3 unionMin_{}, unionMax_{};

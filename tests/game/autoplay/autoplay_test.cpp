@@ -170,7 +170,8 @@ TEST(AutoplayExplore, SkippedRings) {
         rt::MeshCollider* c = nullptr;
         for (size_t k = 0; k < ring->childCount(); ++k)
           if (ring->child(k)->compareTag("inner")) c = ring->child(k)->getComponent<rt::MeshCollider>();
-        if (c && c->isTrigger() && ring->transform().position().y < ball->transform().position().y - 0.6f &&
+        if (c && c->isTrigger() && ring->transform().position().y < ball->transform().position().y - 0.3f &&
+            ball->sphere()->radius() == BallController::kRestRadius && std::fabs(ball->rigidBody()->velocity().y) < 2 &&
             std::find(seen.begin(), seen.end(), ring) == seen.end()) {
           seen.push_back(ring);
           ++skipped;

@@ -8,43 +8,54 @@
 namespace game {
 namespace {
 
-TEST(Explore, Calibrate) {
-  int deaths = 0, passes = 0, other = 0;
-  float maxDeathClear = -1e9f, minPassClear = 1e9f;
-  float maxDeathSpike = -1e9f;
-  for (uint64_t seed = 1; seed <= 400; ++seed) {
-    test::PlayWorld p(seed % 2 ? 40 : 120, seed);
+rt::MeshCollider* platformOf(rt::SceneObject* ring) {
+  for (size_t k = 0; k < ring->childCount(); ++k)
+    if (ring->child(k)->compareTag("inner")) return ring->child(k)->getComponent<rt::MeshCollider>();
+  return nullptr;
+}
+
+TEST(Explore, PassModel) {
+  int agree = 0, falseSafe = 0, falseUnsafe = 0, total = 0;
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    test::PlayWorld p(1, seed);
     p.frames(1);
     p.camera().startGameFromHere();
     p.frames(40);
-    p.camera().enableLevel();
-    p.frames(10);
     BallController& ball = *p.ball();
+    p.openEveryRing();
     rt::Random r; r.setSeed(seed * 7 + 1);
-    int wait = r.intRange(0, 150);
-    p.frames(wait);
+    int passesWanted = r.intRange(0, 4);
+    for (int k = 0; k < passesWanted; ++k) {
+      int before = ball.hitCount;
+      p.jump();
+      p.runUntil([&] { return ball.hitCount > before; }, 120);
+      p.frames(40);
+      p.openEveryRing();
+    }
+    p.frames(r.intRange(0, 60));
     JumpForecast f;
     int guard = 0;
-    ForecastMargins none{0, 0, 0};
+    ForecastMargins none{0, 0, 0, 0};
     while (!(f = forecastJump(*p.world, ball, none)).exact && guard++ < 10) p.world->frame();
-    if (!f.exact) { ++other; continue; }
-    int before = ball.hitCount;
-    p.jump();
-    bool ok = p.runUntil([&] { return ball.hitCount > before || ball.isOver; }, 120);
-    if (!ok) { ++other; continue; }
-    if (ball.isOver) {
-      ++deaths;
-      maxDeathClear = std::fmax(maxDeathClear, f.wallClearanceDegrees);
-      maxDeathSpike = std::fmax(maxDeathSpike, f.spikeClearance);
-      if (f.wallClearanceDegrees > -1) std::printf("death seed %llu clear %.2f spike %.3f\n", (unsigned long long)seed, f.wallClearanceDegrees, f.spikeClearance);
-    } else {
-      ++passes;
-      minPassClear = std::fmin(minPassClear, f.wallClearanceDegrees);
-      if (f.wallClearanceDegrees < 1) std::printf("pass seed %llu clear %.2f\n", (unsigned long long)seed, f.wallClearanceDegrees);
+    if (!f.exact) continue;
+    // the ring above
+    rt::SceneObject* target = nullptr;
+    for (rt::SceneObject* ring : p.rings()) {
+      auto* c = platformOf(ring);
+      if (c && c->isTrigger() && ring->transform().position().y > ball.transform().position().y &&
+          (!target || ring->transform().position().y < target->transform().position().y)) target = ring;
     }
+    if (!target) continue;
+    rt::MeshCollider* plat = platformOf(target);
+    p.jump();
+    p.frames(60);
+    bool counted = !plat->isTrigger();
+    ++total;
+    if (counted == f.passCounts) ++agree;
+    else if (f.passCounts) { ++falseSafe; std::printf("seed %llu predicted counts, missed\n", (unsigned long long)seed); }
+    else ++falseUnsafe;
   }
-  std::printf("deaths %d passes %d other %d maxDeathClear %.3f minPassClear %.3f maxDeathSpike %.3f\n", deaths, passes, other,
-              maxDeathClear, minPassClear, maxDeathSpike);
+  std::printf("total %d agree %d falseSafe %d falseUnsafe %d\n", total, agree, falseSafe, falseUnsafe);
 }
 
 }  // namespace
