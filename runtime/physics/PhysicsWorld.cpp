@@ -83,8 +83,10 @@ void PhysicsWorld::step(float dt) {
   prepareDynamics(dt);
   auto t1 = std::chrono::steady_clock::now();
   syncKinematics();
+  auto t15 = std::chrono::steady_clock::now();
   chooseFreeBodies();
   auto t2 = std::chrono::steady_clock::now();
+  static double chooseAcc; chooseAcc += std::chrono::duration<double>(t2-t15).count();
   bt_->stepSimulation(dt, 0, dt);  // no substeps: exactly one step of dt
   auto t3 = std::chrono::steady_clock::now();
   for (BodySlot* s : dynamic_)
@@ -96,7 +98,7 @@ void PhysicsWorld::step(float dt) {
   static double acc[4]; static int n; static double freeAcc; for (BodySlot* s : dynamic_) freeAcc += !s->inWorld;
   acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
   acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
-  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "free %.1f ", freeAcc / 4000); freeAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
+  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "free %.1f choose %.1f ", freeAcc / 4000, chooseAcc / 4000 * 1e6); freeAcc = 0; chooseAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {

@@ -75,7 +75,7 @@ class GlTest : public ::testing::Test {
   std::vector<uint8_t> pixels_;
 };
 
-::testing::AssertionResult colorNear(Color actual, Color expected, float tolerance = 0.03f) {
+inline ::testing::AssertionResult colorNear(Color actual, Color expected, float tolerance = 0.03f) {
   if (std::fabs(actual.r - expected.r) <= tolerance && std::fabs(actual.g - expected.g) <= tolerance &&
       std::fabs(actual.b - expected.b) <= tolerance)
     return ::testing::AssertionSuccess();
