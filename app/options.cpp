@@ -29,6 +29,8 @@ void addOptions(CLI::App& cli, AppOptions& o) {
       ->check(CLI::Range(0.0f, 600.0f));
   cli.add_flag("--offline", o.offline, "Behave as if the machine had no internet");
   cli.add_option("--settings", o.settings, "Settings file (default: settings.ini in the profile)");
+  cli.add_option("--record", o.record, "Record the session's seed and inputs to FILE");
+  cli.add_option("--replay", o.replay, "Play a recorded session back headless");
   cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                "Exit once the first frame is on screen (start-up measurement)")
       ->group("");

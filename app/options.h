@@ -30,6 +30,8 @@ struct AppOptions {
   float adSeconds = 5.0f;         // length of a simulated video, seconds
   bool offline = false;           // no internet, whatever the machine has
   std::string settings;           // settings file (default: settings.ini in the profile)
+  std::string record;             // write the session's seed and inputs to this file
+  std::string replay;             // play a recorded session back, headless
 };
 
 // Declares the options on `cli`, bound to `options`; more can be added after.

@@ -6,6 +6,7 @@
 
 #include "app/demo_scene.h"
 #include "app/game_scenes.h"
+#include "app/replay.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
@@ -86,6 +87,16 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
 }
 
 int runLoop(rt::World& world, const AppOptions& o) {
+  if (o.autoplay && !o.screenshot.empty()) {
+    // The bot plays --frames frames, then the frame it left is captured.
+    world.screen().width = 1080;
+    world.screen().height = 1920;
+    runAutoplaySession(world, o);
+    rt::CaptureOptions c;
+    c.path = o.screenshot;
+    c.frames = 0;
+    return rt::runCapture(world, c);
+  }
   if (o.autoplay) return runAutoplaySession(world, o);
   if (!o.screenshot.empty()) {
     rt::CaptureOptions c;
@@ -104,9 +115,29 @@ int runLoop(rt::World& world, const AppOptions& o) {
 
 }  // namespace
 
-int runApp(const AppOptions& o) {
+int runApp(const AppOptions& given) {
+  AppOptions o = given;
+  // A replay brings its own seed and game options, and runs headless.
+  std::unique_ptr<ReplayPlayer> player;
+  if (!o.replay.empty()) {
+    std::string error;
+    player = ReplayPlayer::load(o.replay, &error);
+    if (!player) {
+      std::fprintf(stderr, "ringrise: the replay %s\n", error.c_str());
+      return 2;
+    }
+    o.seed = player->header().seed;
+    o.ads = player->header().ads;
+    o.adSeconds = player->header().adSeconds;
+    o.offline = player->header().offline;
+    o.headless = true;
+    o.autoplay = false;
+    o.screenshot.clear();
+    o.frames = player->frames();
+  }
   rt::World world;
-  world.random().setSeed(o.seed ? *o.seed : freshSeed());
+  if (!o.seed) o.seed = freshSeed();
+  world.random().setSeed(*o.seed);
 
   int exitCode = 0;
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
@@ -130,11 +161,47 @@ int runApp(const AppOptions& o) {
     p.settingsPath = o.settings;
     services = std::make_unique<game::PlatformServices>(world, prefs.get(), p);
     world.provide<game::Platform>(&services->platform);
+  }
+
+  // A recorded or replayed session runs on a clock that moves with its frames.
+  std::unique_ptr<FrameClock> frameClock;
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (services && (player || !o.record.empty())) {
+    ReplayHeader h = player ? player->header() : ReplayHeader{};
+    if (!player) {
+      h.seed = *o.seed;
+      h.ads = o.ads;
+      h.adSeconds = o.adSeconds;
+      h.offline = o.offline || !services->network.isReachable();
+      h.clockUtcTicks = services->clock.utcNowTicks();
+      h.clockOffsetTicks = services->clock.utcOffsetTicks(h.clockUtcTicks);
+      h.screenWidth = world.screen().width;
+      h.screenHeight = world.screen().height;
+      std::string error;
+      recorder = ReplayRecorder::create(o.record, h, &error);
+      if (!recorder) {
+        std::fprintf(stderr, "ringrise: %s\n", error.c_str());
+        return 2;
+      }
+    }
+    frameClock = std::make_unique<FrameClock>(world, h.clockUtcTicks, h.clockOffsetTicks);
+    services->platform.clock = frameClock.get();
+    services->network.setOverride(!h.offline);
+    world.screen().width = h.screenWidth;
+    world.screen().height = h.screenHeight;
+    if (player)
+      world.setFrameStartHook([&](rt::World& w) { player->onFrame(w); });
+    else
+      world.setFrameStartHook([&](rt::World& w) { recorder->onFrame(w); });
+  }
+  if (services) {
     registerGameScenes(world);
     world.loadSceneNow(kLoadingScene);
   }
 
   int code = runLoop(world, o);
+  world.setFrameStartHook({});
+  if (recorder) recorder->finish(world.time().frameCount);
   world.unloadAll();
   services.reset();
   prefs->commit();

@@ -49,8 +49,9 @@ class BallScript : public Behaviour {
 class Tower {
  public:
   explicit Tower(int debrisCount) : physics_(PhysicsSystem::of(world_)) {
-    MeshPtr platformMesh = makeAnnulusSector(0.6f, 1.6f, 0.2f, 0, 360, 12);
-    MeshPtr wallMesh = makeAnnulusSector(0.6f, 1.6f, 0.3f, 0, 30, 2);
+    // The game's ring sizes: a platform of 48 parts, walls of one sector each.
+    MeshPtr platformMesh = makeAnnulusSector(0.5f, 1.95f, 0.2f, 0, 360, 48);
+    MeshPtr wallMesh = makeAnnulusSector(0.48f, 2.02f, 0.36f, 0, 30, 2);
     for (int r = 0; r < kRings; ++r) {
       SceneObject& ring = world_.createObject("ring");
       ring.transform().setPosition({0, kRingGap * float(r), 0});
@@ -64,7 +65,7 @@ class Tower {
       // Eight of the twelve sectors walled, the open gap moving round.
       for (int k = 0; k < 8; ++k) {
         SceneObject& wall = world_.createObject("wall", &ring);
-        wall.transform().setLocalPosition({0, 0.25f, 0});
+        wall.transform().setLocalPosition({0, 0.28f, 0});
         wall.transform().setLocalRotation(Quat::euler(0, 30.0f * float((k + r) % 12), 0));
         wall.addComponent<MeshCollider>().setMesh(wallMesh);
       }
@@ -275,7 +276,7 @@ BENCHMARK(towerStep)
     ->Arg(0)
     ->Arg(40)
     ->UseManualTime()
-    ->Iterations(12000)
+    ->Iterations(getenv("STEPS") ? atoi(getenv("STEPS")) : 12000)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,12 +40,12 @@ constexpr float kNoRingRise = 2.0f;
 // Matches the World's accumulator test.
 constexpr double kTimeEpsilon = 1e-9;
 // The physics layer's thin margin round convex hulls, and the distance over
-// which a pair that touched still counts as touching (so the trigger is
-// left only past it); the forecast treats the probe as possibly out once
-// within kExitSlack of that point.
+// which a pair that touched still counts as touching (so the trigger is left
+// only past it). A contact sample within kExitSlack of either edge could go
+// either way: the forecast does not count on such a pass.
 constexpr float kHullMargin = 0.002f;
 constexpr float kContactHold = 0.002f;
-constexpr float kExitSlack = 0.01f;
+constexpr float kExitSlack = 0.003f;
 
 float wrap360(float degrees) {
   float d = std::fmod(degrees, 360.0f);
@@ -271,7 +271,7 @@ std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring) {
   return out;
 }
 
-JumpForecast forecastJump(rt::World& world, const BallController& ball, const ForecastMargins& m) {
+JumpForecast forecastJump(rt::World& world, const BallController& ball, const ForecastMargins& margins) {
   JumpForecast out;
   const rt::SceneObject& ballObject = ball.object();
   rt::RigidBody* body = ball.rigidBody();
@@ -300,12 +300,15 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
   const Vec3 bodyOffset = look->transform().position() - position;
 
   // ---- the tap's own frame: its steps run before the jump ----
+  // A touch of the platform under the ball (at the start of a step, where
+  // contacts are found) bounces it: its impulse would come on top of the
+  // jump, so a start that may touch is not exact.
+  Vec3 restCentre = Vec3::scale(scale, sphere->center());
+  float restRadius = sphere->radius() * maxAbs(scale);
+  auto bottom = [&](Vec3 p) { return (p + rotation * restCentre).y - restRadius; };
+  const float support = supportTopBelow(world, bottom(position) + 0.05f);
   int steps = stepsInFrame(accumulator, frameSeconds, fixed);
   if (steps > 0) {
-    Vec3 restCentre = Vec3::scale(scale, sphere->center());
-    float restRadius = sphere->radius() * maxAbs(scale);
-    auto bottom = [&](Vec3 p) { return (p + rotation * restCentre).y - restRadius; };
-    float support = supportTopBelow(world, bottom(position) + 0.05f);
     bool free = bottom(position) > support + kContactSlack;
     for (int i = 0; i < steps && free; ++i) {
       velocity += gravity * fixed;
@@ -369,8 +372,9 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
   float wallClearance = std::numeric_limits<float>::infinity();
   float spikeClearance = std::numeric_limits<float>::infinity();
   bool wallsBehind = !out.ringAbove || ring.walls.empty();
-  bool inTrigger = false, leaving = false;
-  bool passCounts = !ring.hasPlatform;
+  enum class PassState { Below, Inside, Left, Missed };
+  PassState pass = PassState::Below;
+  bool passCounts = false, passUncertain = false, shakyEnter = false;
   for (int frame = 1; frame <= kMaxFrames; ++frame) {
     Quat spin = spinAfter(frame);
     Vec3 worldScale{stretch, scale.y, scale.z};
@@ -380,32 +384,65 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
     bool done = false;
     for (int i = 0; i < steps; ++i) {
       Vec3 before = position + offset;
+      // The probe turns with the ball and may dip below its centre: touching
+      // the platform under the ball, it would bounce the jump faster.
+      if (before.y - radius <= support + kContactSlack) {
+        out.exact = false;
+        return out;
+      }
       velocity += gravity * fixed;
       position += velocity * fixed;
       Vec3 after = position + offset;
-      if (!wallsBehind) checkWalls(ring, before, after, radius + m.wallMetres, wallClearance);
+      if (!wallsBehind) checkWalls(ring, before, after, radius + margins.wallMetres, wallClearance);
       for (const TurningSpike& s : spikes) {
         Vec3 c = s.centreAfter(frame);
         float gap = Vec3::distance(closestOnSegment(before, after, c), c) - s.radius - radius;
         spikeClearance = std::fmin(spikeClearance, gap);
       }
-      // The pass: the first step end at which the probe may have left the
-      // platform's trigger decides whether it counts.
-      if (ring.hasPlatform && !leaving) {
-        float above = after.y - radius - ring.platformTop;
-        if (!inTrigger) inTrigger = after.y + radius >= ring.platformBottom && above <= 0;
-        if (inTrigger && above > kContactHold - kExitSlack) {
-          leaving = true;
-          passCounts = position.y > ring.platformY + m.passMetres;
+      // The pass. The physics layer finds contacts where the bodies stand as
+      // a step begins (the probe where the last step left the ball, turned by
+      // the ball's latest spin) and reports them after the step, when the
+      // ball has moved on: the trigger is entered at the first such sample
+      // that touches the platform and left at the first that is clear above
+      // it by the hold distance, and BallController then compares the
+      // ball's centre, after that step, with the platform. A sample too
+      // close to either edge to call makes the pass uncertain.
+      if (ring.hasPlatform && pass == PassState::Below) {
+        float below = ring.platformBottom - (before.y + radius);
+        float above = before.y - radius - ring.platformTop;
+        if (below < kExitSlack && above <= 0) {
+          pass = PassState::Inside;
+          // Touching by a hair: whether it counts shows at the next sample.
+          shakyEnter = below > -kExitSlack;
+        } else if (above > 0) {
+          pass = PassState::Missed;  // over it between two samples
+        }
+      } else if (ring.hasPlatform && pass == PassState::Inside) {
+        float above = before.y - radius - ring.platformTop;
+        // Had the last sample missed the platform, this one must touch it.
+        if (shakyEnter && above > 0) passUncertain = true;
+        shakyEnter = false;
+        if (above > kContactHold - kExitSlack) {
+          // Leaving now or at a later, higher sample: a pass that counts now
+          // counts then too.
+          bool countsNow = position.y > ring.platformY + margins.passMetres;
+          if (countsNow || above > kContactHold + kExitSlack) {
+            pass = PassState::Left;
+            passCounts = countsNow;
+          } else {
+            passUncertain = true;
+            pass = PassState::Left;
+          }
         }
       }
       float probeBottom = std::fmin(before.y, after.y) - radius;
-      if (!wallsBehind && probeBottom > ring.wallTop + m.wallMetres) {
+      if (!wallsBehind && probeBottom > ring.wallTop + margins.wallMetres) {
         wallsBehind = true;
         out.framesToClear = frame;
       }
       float watchTop = out.ringAbove ? ring.wallTop + kSpikeWatchAbove : startY + kNoRingRise;
-      if (wallsBehind && probeBottom > watchTop && (leaving || !ring.hasPlatform)) done = true;
+      bool passDecided = !ring.hasPlatform || pass == PassState::Left || pass == PassState::Missed;
+      if (wallsBehind && probeBottom > watchTop && passDecided) done = true;
       if (velocity.y <= 0) done = true;  // the top of the jump: nothing more to meet
     }
     if (done) break;
@@ -415,9 +452,17 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
 
   out.wallClearanceDegrees = wallClearance;
   out.spikeClearance = spikeClearance;
-  out.passCounts = passCounts && (leaving || !ring.hasPlatform);
-  out.safe = wallsBehind && out.passCounts && wallClearance >= m.wallDegrees &&
-             spikeClearance >= m.spikeMetres;
+  if (ring.hasPlatform) {
+    if (passUncertain)
+      out.pass = PassVerdict::Uncertain;
+    else if (pass == PassState::Missed)
+      out.pass = PassVerdict::Skipped;
+    else if (pass == PassState::Left)
+      out.pass = passCounts ? PassVerdict::Counts : PassVerdict::Early;
+  }
+  out.passCounts = !ring.hasPlatform || out.pass == PassVerdict::Counts;
+  out.safe = wallsBehind && out.passCounts && wallClearance >= margins.wallDegrees &&
+             spikeClearance >= margins.spikeMetres;
   return out;
 }
 

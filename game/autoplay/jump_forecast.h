@@ -49,6 +49,15 @@ struct ForecastMargins {
   float passMetres = 0.02f;   // the ball's centre above the platform when it counts
 };
 
+// How the pass through the ring above will go (see JumpForecast::passCounts).
+enum class PassVerdict {
+  Counts,     // the probe leaves the trigger with the centre above the platform
+  Early,      // it leaves while the centre is still below: not counted
+  Skipped,    // it never touches the trigger between two contact samples
+  Uncertain,  // a contact sample lies too near an edge to call
+  Unknown,    // no ring above, or the forecast stopped before the pass
+};
+
 struct JumpForecast {
   // The start is known: no physics step before the jump, or the ball flies
   // free through those steps (no contact can change its motion).
@@ -65,6 +74,7 @@ struct JumpForecast {
   // unnoticed: the ball flies on into the next ring and the missed ring
   // never counts (nor adds its ring to the tower).
   bool passCounts = false;
+  PassVerdict pass = PassVerdict::Unknown;
   // The smallest angle left between the probe's edge and a wall while the
   // probe is level with the walls (infinite when no wall comes near).
   float wallClearanceDegrees = std::numeric_limits<float>::infinity();

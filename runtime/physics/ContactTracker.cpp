@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/physics/BodySlot.h"
+#include "runtime/physics/FilteringDispatcher.h"
 
 namespace rt {
 
@@ -12,25 +13,33 @@ bool ContactTracker::touchedBefore(uint64_t lo, uint64_t hi) const {
   return it != previous_.end() && it->samePair(probe);
 }
 
-const std::vector<ContactTracker::Event>& ContactTracker::update(btDispatcher& dispatcher) {
+void ContactTracker::consider(const BodySlot* s0, const BodySlot* s1, float nearest) {
+  if (!s0 || !s1 || !s0->collider || !s1->collider || s0->dead || s1->dead) return;
+  const bool first = s0->serial < s1->serial;
+  const BodySlot* lo = first ? s0 : s1;
+  const BodySlot* hi = first ? s1 : s0;
+  if (nearest > 0 && !(nearest <= hold_ && touchedBefore(lo->serial, hi->serial))) return;
+  current_.push_back({lo->serial, hi->serial, lo->collider, hi->collider, s0->trigger || s1->trigger});
+}
+
+const std::vector<ContactTracker::Event>& ContactTracker::update(
+    const FilteringDispatcher& dispatcher) {
   current_.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btPersistentManifold* m =
+        const_cast<FilteringDispatcher&>(dispatcher).getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
     const BodySlot* s0 = slotOf(m->getBody0());
     const BodySlot* s1 = slotOf(m->getBody1());
-    if (!s0 || !s1 || !s0->collider || !s1->collider || s0->dead || s1->dead) continue;
+    // Trigger pairs are measured apart (below), never by manifolds.
+    if (!s0 || !s1 || s0->trigger || s1->trigger) continue;
     float nearest = m->getContactPoint(0).getDistance();
     for (int p = 1; p < points; ++p) nearest = std::min(nearest, m->getContactPoint(p).getDistance());
-    const bool first = s0->serial < s1->serial;
-    const BodySlot* lo = first ? s0 : s1;
-    const BodySlot* hi = first ? s1 : s0;
-    if (nearest > 0 && !(nearest <= hold_ && touchedBefore(lo->serial, hi->serial))) continue;
-    current_.push_back({lo->serial, hi->serial, lo->collider, hi->collider,
-                        s0->trigger || s1->trigger});
+    consider(s0, s1, nearest);
   }
+  for (const auto& t : dispatcher.triggerContacts()) consider(t.a, t.b, t.distance);
   std::sort(current_.begin(), current_.end());
   current_.erase(std::unique(current_.begin(), current_.end(),
                              [](const Pair& a, const Pair& b) { return a.samePair(b); }),

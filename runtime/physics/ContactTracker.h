@@ -1,10 +1,10 @@
 // ContactTracker: which collider pairs touch after a step, compared with the
 // step before, as entered / left events. Internal to runtime/physics.
 //
-// A pair touches when one of its manifolds (a compound gives one per part)
-// has a point at or below zero distance; a pair that touched keeps touching
-// while a point stays within the hold distance, so resting contacts do not
-// flicker in and out. Pairs are keyed and sorted by the colliders' serials,
+// A solid pair touches when one of its manifolds (a compound gives one per
+// part) has a point at or below zero distance, a trigger pair when its shapes
+// overlap; a pair that touched keeps touching while it stays within the hold
+// distance, so resting contacts do not flicker in and out. Pairs are keyed and sorted by the colliders' serials,
 // which makes the event order independent of Bullet's internal order.
 #pragma once
 
@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <vector>
 
-class btDispatcher;
-
 namespace rt {
 
 class Collider;
+class FilteringDispatcher;
+struct BodySlot;
 
 class ContactTracker {
  public:
@@ -29,10 +29,11 @@ class ContactTracker {
 
   explicit ContactTracker(float holdDistance) : hold_(holdDistance) {}
 
-  // Reads the manifolds after a step; returns the events in delivery order
-  // (solid entered, trigger entered, trigger left; each by serials). The
-  // reference stays valid until the next update.
-  const std::vector<Event>& update(btDispatcher& dispatcher);
+  // Reads the solid pairs' manifolds and the trigger pairs' distances after a
+  // step; returns the events in delivery order (solid entered, trigger
+  // entered, trigger left; each by serials). The reference stays valid until
+  // the next update.
+  const std::vector<Event>& update(const FilteringDispatcher& dispatcher);
 
   // A collider left the world or was destroyed: its pairs go without events.
   void forget(uint64_t serial);
@@ -50,6 +51,7 @@ class ContactTracker {
     bool samePair(const Pair& o) const { return lo == o.lo && hi == o.hi; }
   };
   bool touchedBefore(uint64_t lo, uint64_t hi) const;
+  void consider(const BodySlot* s0, const BodySlot* s1, float nearest);
 
   float hold_;
   std::vector<Pair> previous_, current_;

@@ -3,8 +3,8 @@
 //
 // Refused: colliders on the same object (a body's extra shapes), and pairs
 // the game asked to ignore. The filter sits in the broadphase (no pair, no
-// manifold) and in the dispatcher, which the continuous-collision sweeps also
-// ask, so an ignored wall cannot stop a fast ball either.
+// manifold) and in FilteringDispatcher, which the continuous-collision sweeps
+// also ask, so an ignored wall cannot stop a fast ball either.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -58,19 +58,6 @@ class PairFilter : public btOverlapFilterCallback {
 
  private:
   std::unordered_set<uint64_t> ignored_;
-};
-
-// The narrowphase and continuous collision ask the dispatcher too.
-class FilteringDispatcher : public btCollisionDispatcher {
- public:
-  FilteringDispatcher(btCollisionConfiguration* config, const PairFilter& filter)
-      : btCollisionDispatcher(config), filter_(filter) {}
-  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    return btCollisionDispatcher::needsCollision(a, b) && filter_.allows(slotOf(a), slotOf(b));
-  }
-
- private:
-  const PairFilter& filter_;
 };
 
 }  // namespace rt

@@ -45,7 +45,8 @@ bool isZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSystem::kContactHoldDistance) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_);
+  dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_,
+                                                      PhysicsSystem::kContactHoldDistance);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -59,7 +60,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   // Push overlapping shapes apart by moving them, never by giving them speed,
   // however shallow the overlap: a ball stopped a hair inside a wall stays put.
   bt_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
-  if (getenv("ERP2")) bt_->getSolverInfo().m_erp2 = float(atof(getenv("ERP2")));
+  // Most of an overlap is undone in the next step: a fast piece that sank
+  // into a ring does not stay stuck in it for a dozen steps.
+  bt_->getSolverInfo().m_erp2 = 0.8f;
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
@@ -98,7 +101,7 @@ void PhysicsWorld::step(float dt) {
   static double acc[4]; static int n; static double freeAcc; for (BodySlot* s : dynamic_) freeAcc += !s->inWorld;
   acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
   acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
-  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "free %.1f choose %.1f ", freeAcc / 4000, chooseAcc / 4000 * 1e6); freeAcc = 0; chooseAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
+  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "visited %.1f near %.1f free %.1f choose %.1f ", PoseTree::visitedNodes / 4000.0, PoseTree::nearSlots / 4000.0, freeAcc / 4000, chooseAcc / 4000 * 1e6); PoseTree::visitedNodes = PoseTree::nearSlots = 0; freeAcc = 0; chooseAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {
@@ -458,12 +461,12 @@ void PhysicsWorld::reconcile(BodySlot& s) {
     return;
   }
   if (shapeChanged && want == Mode::Kinematic) tree_.markReachDirty();
+  s.trigger = s.collider && s.collider->isTrigger();
   if (!s.bt || s.mode != want || shapeChanged) {
     removeFromWorld(s);
     createBulletBody(s, want);
   }
   s.mode = want;
-  s.trigger = s.collider && s.collider->isTrigger();
   int flags = s.bt->getCollisionFlags();
   flags = s.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                     : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -515,7 +518,9 @@ bool PhysicsWorld::updateShape(BodySlot& s, Vec3 scale, bool& changed) {
           s.shapeScale == scale)
         return true;
       auto box = std::make_unique<btBoxShape>(toBt(half));
-      box->setMargin(std::min(0.04f, 0.2f * smallest));  // the box keeps its size
+      // The margin lies inside a box (its size stays, its edges round off):
+      // Bullet's usual 0.04, or half the thinnest half side of a small box.
+      box->setMargin(std::min(0.04f, 0.5f * smallest));
       s.ownShape = std::move(box);
       s.shapeSize = c.size();
       s.shapeCenter = c.center();
@@ -573,6 +578,11 @@ void PhysicsWorld::createBulletBody(BodySlot& s, BodySlot::Mode mode) {
   info.m_restitution = 0;
   s.bt = std::make_unique<btRigidBody>(info);
   s.bt->setUserPointer(&s);
+  if (s.trigger)
+    s.bt->setCollisionFlags(s.bt->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  // No gyroscopic term: a tumbling piece keeps the spin the game gave it,
+  // and costs less.
+  s.bt->setFlags(s.bt->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (dynamic) {
     // Bodies never sleep: a turning ring keeps moving under them, and a ring
     // piece turning into a resting body must push it.

@@ -10,6 +10,7 @@
 
 #include "runtime/physics/BodySlot.h"
 #include "runtime/physics/ContactTracker.h"
+#include "runtime/physics/FilteringDispatcher.h"
 #include "runtime/physics/PairFilter.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/PoseTree.h"

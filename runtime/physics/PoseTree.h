@@ -49,8 +49,9 @@ class PoseTree {
   // A slot's reach changed (its shape did).
   void markReachDirty() { reachDirty_ = true; }
 
-  // Calls near(slot, node) for every slot whose shape may touch the region,
-  // with the node's world pose computed; far subtrees are skipped whole.
+  // Calls near(slot, node), with the node's world pose computed, for every
+  // slot on a node whose reach may touch the region; far subtrees are skipped
+  // whole. The caller tests the slot's own shape.
   template <class Near>
   void sweep(const ReachRegion& region, Near&& near) {
     const uint32_t n = uint32_t(nodes_.size());
@@ -71,14 +72,12 @@ class PoseTree {
         parentScale = p.chainScale;
       }
       node.chainScale = parentScale * node.localMaxScale;
+      ++visitedNodes;
       if (!region.touches(node.position, node.reach * parentScale)) {
         i = node.subtreeEnd;
         continue;
       }
-      for (uint32_t k = 0; k < node.slotCount; ++k) {
-        BodySlot* slot = slots_[node.firstSlot + k];
-        if (region.touches(node.position, slot->localReach * node.chainScale)) near(*slot, node);
-      }
+      for (uint32_t k = 0; k < node.slotCount; ++k) near(*slots_[node.firstSlot + k], node);
       ++i;
     }
   }
@@ -98,6 +97,7 @@ class PoseTree {
   }
 
   size_t nodeCount() const { return nodes_.size(); }
+  inline static long visitedNodes = 0, nearSlots = 0;
   size_t slotCount() const { return slots_.size(); }
 
  private:

@@ -78,17 +78,14 @@ class ReachRegion {
 
   // Like touchesBox, and marks every body's box the box overlaps as reached.
   bool reachBox(Vec3 min, Vec3 max) {
-    if (!any_ || !boxesOverlap(unionMin_, unionMax_, min, max)) return false;
-    bool any = false;
+    if (!touchesBox(min, max)) return false;
+    // Boxes already reached need no second look.
     auto visit = [&](uint32_t k) {
-      if (boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) {
-        reached_[k] = 1;
-        any = true;
-      }
+      if (!reached_[k] && boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) reached_[k] = 1;
     };
     if (layerCount_ == 0) {
       for (uint32_t k = 0; k < boxes_.size(); ++k) visit(k);
-      return any;
+      return true;
     }
     auto [first, last] = layerRange(min.y, max.y);
     for (int i = first; i <= last; ++i) {
@@ -96,7 +93,7 @@ class ReachRegion {
       if (l.boxes.empty() || !boxesOverlap(l.bounds.min, l.bounds.max, min, max)) continue;
       for (uint32_t k : l.boxes) visit(k);
     }
-    return any;
+    return true;
   }
   // Marks the bodies' boxes that overlap one another as reached.
   void reachEachOther() {

@@ -433,6 +433,9 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   rq.rect = node.rect->rect();
   TextLayout layout = layoutText(*font_, rq);
   if (layout.glyphs.empty()) return;
+  std::u32string needed;
+  for (const PlacedGlyph& g : layout.glyphs) needed.push_back(g.codePoint);
+  atlas_->prepare(needed);
   const float size = layout.fontSize;
   const Mat4& m = node.drawMatrix;
 

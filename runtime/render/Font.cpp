@@ -3,17 +3,22 @@
 #include <stb/stb_truetype.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace rt {
 
 std::unique_ptr<Font> Font::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     if (error) *error = "cannot open the font file " + path + " (install fonts-dejavu-core)";
     return nullptr;
   }
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::streamoff size = in.tellg();
+  std::vector<unsigned char> data(size > 0 ? size_t(size) : 0);
+  in.seekg(0);
+  if (size <= 0 || !in.read(reinterpret_cast<char*>(data.data()), size)) {
+    if (error) *error = "cannot read the font file " + path;
+    return nullptr;
+  }
   std::string why;
   auto font = fromData(std::move(data), &why);
   if (!font && error) *error = "cannot use the font file " + path + ": " + why;
@@ -57,11 +62,11 @@ float Font::kerning(char32_t left, char32_t right) const {
   return float(stbtt_GetGlyphKernAdvance(face_.get(), info(left).index, info(right).index)) * emScale_;
 }
 
-Font::DistanceField Font::distanceField(char32_t cp, float pixelsPerEm, int padding) const {
+Font::DistanceField Font::glyphDistanceField(int glyph, float pixelsPerEm, int padding) const {
   DistanceField out;
   int w = 0, h = 0, x = 0, y = 0;
   float scale = emScale_ * pixelsPerEm;
-  unsigned char* img = stbtt_GetGlyphSDF(face_.get(), scale, info(cp).index, padding, 128,
+  unsigned char* img = stbtt_GetGlyphSDF(face_.get(), scale, glyph, padding, 128,
                                          128.0f / float(padding), &w, &h, &x, &y);
   if (!img) return out;  // blank glyphs (space) have no image
   out.width = w;

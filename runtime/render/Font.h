@@ -33,6 +33,10 @@ class Font {
   float advance(char32_t cp) const;
   float kerning(char32_t left, char32_t right) const;
 
+  // The font's glyph for a code point (0, the replacement glyph, when it has
+  // none). Caches what it looks up: main thread only.
+  int glyphIndex(char32_t cp) const { return info(cp).index; }
+
   // A glyph's distance field: `padding` pixels of spread around the outline;
   // 128 is the edge, larger values lie inside. Rows run top to bottom.
   struct DistanceField {
@@ -41,7 +45,12 @@ class Font {
     int left = 0, top = 0;
     std::vector<uint8_t> pixels;
   };
-  DistanceField distanceField(char32_t cp, float pixelsPerEm, int padding) const;
+  DistanceField distanceField(char32_t cp, float pixelsPerEm, int padding) const {
+    return glyphDistanceField(glyphIndex(cp), pixelsPerEm, padding);
+  }
+  // The same by glyph index; reads the font only, so several threads may
+  // make fields at once.
+  DistanceField glyphDistanceField(int glyph, float pixelsPerEm, int padding) const;
 
  private:
   Font() = default;

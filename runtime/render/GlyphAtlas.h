@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,10 @@ class GlyphAtlas {
   explicit GlyphAtlas(const Font& font) : font_(font), pixels_(size_t(kSide) * kSide, 0) {}
 
   const Glyph& glyph(char32_t cp);
+  // Makes the glyphs of these code points that are not in the atlas yet, the
+  // distance fields on several threads when there are many (a screen full
+  // of new text on the first frame). They are packed in the order given.
+  void prepare(const std::u32string& codePoints);
   // Half the distance-field range in em: the most a soft shadow can spread.
   static constexpr float spreadEm() { return float(kPadding) / kPixelsPerEm; }
 
@@ -44,6 +49,7 @@ class GlyphAtlas {
 
  private:
   bool place(int w, int h, int& x, int& y);
+  const Glyph& add(char32_t cp, const Font::DistanceField& df);
 
   const Font& font_;
   std::vector<uint8_t> pixels_;

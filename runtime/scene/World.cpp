@@ -53,6 +53,7 @@ void World::frame(float unscaledSeconds) {
   time_.unscaledTime += unscaledSeconds;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
+  if (frameStartHook_) frameStartHook_(*this);
 
   // 1. Input.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->processInput();

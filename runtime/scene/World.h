@@ -100,6 +100,9 @@ class World {
   void setFixedDeltaTime(float seconds);
   // Application focus lost (true) or regained (false): onApplicationPause.
   void setApplicationPaused(bool paused);
+  // Runs at the start of every frame, after the main loop has filled input()
+  // and before anything reads it: recording and replaying input hook here.
+  void setFrameStartHook(std::function<void(World&)> hook) { frameStartHook_ = std::move(hook); }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -251,6 +254,7 @@ class World {
   Input input_;
   Screen screen_;
   bool quitRequested_ = false;
+  std::function<void(World&)> frameStartHook_;
 
   Scene survivors_{0, -1, {}};  // objects kept across scene loads
   Scene current_{1, -1, {}};    // objects made before any scene load belong to it

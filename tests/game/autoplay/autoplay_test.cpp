@@ -8,6 +8,7 @@
 #include "game/flow/UIManager.h"
 #include "game/level/Rotator.h"
 #include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/PhysicsSystem.h"
 #include <algorithm>
 #include "runtime/physics/RigidBody.h"
 #include "runtime/physics/SphereCollider.h"
@@ -62,13 +63,50 @@ TEST(AutoplayExplore, Levels) {
 
 namespace game {
 namespace {
+struct EventLog : rt::Behaviour {
+  void onTriggerEnter(rt::Collider& o) override { std::printf("      ENTER %s %.2f\n", o.object().name().c_str(), o.object().transform().position().y); }
+  void onTriggerExit(rt::Collider& o) override { std::printf("      EXIT %s %.2f ball %.4f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
+  void onCollisionEnter(rt::Collider& o) override { std::printf("      HIT %s %.2f\n", o.object().name().c_str(), o.object().transform().position().y); }
+};
 TEST(AutoplayExplore, Stuck) {
   test::BotWorld b(120, 1);
   Autoplay bot;
   BotView last = BotView::Idle;
+  int watch = 0;
   for (int f = 0; f < 20000; ++f) {
+    int jumpsBefore = bot.counts().jumps;
     bot.beforeFrame(*b.world);
+    if (bot.counts().jumps != jumpsBefore && b.prefs().getInt(keys::kLevel) == 122) {
+      UIManager* ui = b.world->findObjectOfType<UIManager>();
+      BallController* ball = ui->activeBall();
+      if (ball->hitCount == 25) {
+        const JumpForecast& fc = bot.lastForecast();
+        std::printf("TAP f %d exact %d safe %d pass %d wall %.2f clear %d acc %.4f\n", f, fc.exact, fc.safe, fc.passCounts, fc.wallClearanceDegrees, fc.framesToClear, b.world->time().fixedAccumulator);
+        watch = 30;
+        ball->object().addComponent<EventLog>();
+      }
+    }
     b.world->frame();
+    if (watch > 0) {
+      --watch;
+      UIManager* ui = b.world->findObjectOfType<UIManager>();
+      BallController* ball = ui->activeBall();
+      rt::Vec3 c = ball->transform().localToWorld().transformPoint(ball->sphere()->center());
+      if (watch == 21 || watch == 22) {
+        rt::SceneObject* lv = b.world->find("Level");
+        for (size_t i = 0; i < lv->childCount(); ++i) {
+          rt::SceneObject* ring = lv->child(i);
+          if (std::fabs(ring->transform().position().y - 41.8f) > 0.05f) continue;
+          for (size_t k = 0; k < ring->childCount(); ++k) {
+            rt::SceneObject* part = ring->child(k);
+            auto* mc = part->getComponent<rt::MeshCollider>();
+            std::printf("      part %s tag %s active %d mc %d trig %d convex %d ignore %d enabled %d\n", part->name().c_str(), part->tag().c_str(), part->activeInHierarchy(), mc != nullptr,
+                        mc ? mc->isTrigger() : -1, mc ? mc->convex() : -1, mc ? b.world->system<rt::PhysicsSystem>().isIgnoringCollision(*ball->sphere(), *mc) : -1, mc ? mc->enabled() : -1);
+          }
+        }
+      }
+      std::printf("   f %d steps %lld y %.4f probe %.4f r %.3f v %.3f hit %d\n", f, (long long)b.world->time().physicsStepCount, ball->transform().position().y, c.y, ball->sphere()->effectiveRadius(), ball->rigidBody()->velocity().y, ball->hitCount);
+    }
     if (!b.videoAds.pending.empty()) b.videoAds.deliver(ShowResult::Finished);
     if (bot.view() != last || f % 2000 == 0) {
       UIManager* ui = b.world->findObjectOfType<UIManager>();
@@ -84,7 +122,7 @@ TEST(AutoplayExplore, Stuck) {
       static int lastHit = -1;
       UIManager* ui = b.world->findObjectOfType<UIManager>();
       BallController* ball = ui ? ui->activeBall() : nullptr;
-      if (b.prefs().getInt(keys::kLevel) == 124 && ball && ball->hitCount != lastHit) {
+      if (b.prefs().getInt(keys::kLevel) == 122 && ball && ball->hitCount != lastHit) {
         lastHit = ball->hitCount;
         std::printf("f %d hit %d y %.2f aura %d ts %.2f over %d rings:", f, ball->hitCount, ball->transform().position().y, ball->auraOn(), b.world->time().timeScale, ball->isOver);
         rt::SceneObject* lv = b.world->find("Level");
@@ -92,7 +130,7 @@ TEST(AutoplayExplore, Stuck) {
         std::printf("\n");
       }
     }
-    if (f == 14000) {
+    if (f == 19000) {
       UIManager* ui = b.world->findObjectOfType<UIManager>();
       BallController* ball = ui->activeBall();
       rt::Vec3 bp = ball->transform().position();

@@ -54,7 +54,8 @@ TEST_F(ContactTest, RisingBallEntersAndLeavesConvexTriggerThenLandsOnceItIsSolid
 }
 
 // The game's jump: a tiny collider high on the ball while it passes a ring,
-// the full one again 0.02 s after; the ring turns solid behind the ball.
+// the full one again 0.02 s after; the ring turns solid behind the ball. The
+// ball object has the game's scale, 0.45, so its colliders are that size.
 class Jumper : public Behaviour {
  public:
   void jump() {
@@ -79,8 +80,10 @@ class Jumper : public Behaviour {
 TEST_F(ContactTest, GameJumpPassesTheNextRingAndLandsOnIt) {
   makePlatform("ring0", 0, false, false);
   SceneObject& ring1 = makePlatform("ring1", 1.8f, true, true);
-  SceneObject& ball = makeBall("ball", 0.8f);
+  SceneObject& ball = makeBall("ball", 0.5f);
+  ball.transform().setLocalScale({0.45f, 0.45f, 0.45f});
   ball.getComponent<SphereCollider>()->setCenter({0, -0.1f, 0});
+  ball.getComponent<RigidBody>()->setMass(1.25f);
   ball.getComponent<RigidBody>()->setConstraints(RigidBodyConstraints::FreezePositionX |
                                                  RigidBodyConstraints::FreezePositionZ |
                                                  RigidBodyConstraints::FreezeRotation);
@@ -93,8 +96,9 @@ TEST_F(ContactTest, GameJumpPassesTheNextRingAndLandsOnIt) {
   };
   frames(90);
   ASSERT_THAT(events(), ElementsAre("ring0:collision:ball", "ball:collision:ring0"));
-  const float restOnRing0 = ball.transform().position().y;
-  EXPECT_NEAR(restOnRing0, kThickness / 2 + 0.5f, 0.01f);
+  // Resting: the collider's bottom (0.45 * (0.1 + 0.4) below the origin) on the top.
+  const float ballBottom = 0.45f * 0.5f;
+  EXPECT_NEAR(ball.transform().position().y, kThickness / 2 + ballBottom, 0.01f);
   log.clear();
 
   jumper.jump();
@@ -102,7 +106,7 @@ TEST_F(ContactTest, GameJumpPassesTheNextRingAndLandsOnIt) {
   EXPECT_THAT(events(), ElementsAre("ring1:enter:ball", "ball:enter:ring1", "ring1:exit:ball",
                                     "ball:exit:ring1", "ring1:collision:ball",
                                     "ball:collision:ring1"));
-  EXPECT_NEAR(ball.transform().position().y, 1.8f + kThickness / 2 + 0.5f, 0.01f);
+  EXPECT_NEAR(ball.transform().position().y, 1.8f + kThickness / 2 + ballBottom, 0.01f);
   EXPECT_FALSE(ring1.getComponent<MeshCollider>()->isTrigger());
 }
 

@@ -37,17 +37,19 @@ TEST_F(TrailFixture, PointsFallOffTheTailAfterTheirTime) {
   // and has just gone).
   EXPECT_EQ(trail.points().size(), 18u);
   for (const auto& p : trail.points()) EXPECT_LT(world.time().time - p.time, 0.3 + 1e-6);
-  // Standing still, the ribbon fades away completely.
+  // Standing still, the ribbon fades away completely; only the point where
+  // the object stands is kept, for when it moves again.
   runFrames(world, 19);
-  EXPECT_TRUE(trail.points().empty());
+  EXPECT_LE(trail.points().size(), 1u);
   EXPECT_TRUE(trail.ribbon().empty());
 }
 
 TEST_F(TrailFixture, NoPointIsDroppedUntilTheObjectMovedFarEnough) {
   trail.minVertexDistance = 0.5f;
   trail.time = 10;
-  move({0, 0.1f, 0}, 20);  // 2 m in steps of 0.1 m: a point every 5 frames
-  EXPECT_EQ(trail.points().size(), 5u);
+  move({0, 0.1f, 0}, 20);  // to y = 2 in steps of 0.1: points at 0.1, 0.6, 1.1 and 1.6
+  ASSERT_EQ(trail.points().size(), 4u);
+  EXPECT_NEAR(trail.points()[3].position.y, 1.6f, 1e-4);
 }
 
 TEST_F(TrailFixture, MaxLengthCutsTheTailExactlyAtTheLength) {
@@ -194,6 +196,7 @@ TEST_F(ParticleFixture, WorldSpaceParticlesStayWhereTheyWereBornLocalOnesFollow)
 
 TEST_F(ParticleFixture, GravityPullsDownAndColourAndSizeFollowTheLife) {
   ps.settings.speedMin = ps.settings.speedMax = 0;
+  ps.settings.radius = 0;
   ps.settings.gravity = 1;
   ps.settings.sizeMin = ps.settings.sizeMax = 0.2f;
   ps.settings.sizeAtEnd = 0.5f;

@@ -62,12 +62,12 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInsideTheRectangle) {
     ASSERT_GT(b.width, 50);
     float left = b.x - r.x, right = r.x + r.width - (b.x + b.width);
     float top = r.y + r.height - (b.y + b.height), bottom = b.y - r.y;
-    if (c.column == 0) EXPECT_NEAR(left, 0, 0.01) << int(c.alignment);
-    if (c.column == 1) EXPECT_NEAR(left, right, 0.01) << int(c.alignment);
-    if (c.column == 2) EXPECT_NEAR(right, 0, 0.01) << int(c.alignment);
-    if (c.row == 0) EXPECT_NEAR(top, 0, 0.01) << int(c.alignment);
-    if (c.row == 1) EXPECT_NEAR(top, bottom, 0.01) << int(c.alignment);
-    if (c.row == 2) EXPECT_NEAR(bottom, 0, 0.01) << int(c.alignment);
+    // Distance to the edge the alignment names, or the difference of the two
+    // distances when centred.
+    float horizontal = c.column == 0 ? left : c.column == 1 ? left - right : right;
+    float vertical = c.row == 0 ? top : c.row == 1 ? top - bottom : bottom;
+    EXPECT_NEAR(horizontal, 0, 0.01) << int(c.alignment);
+    EXPECT_NEAR(vertical, 0, 0.01) << int(c.alignment);
     EXPECT_TRUE(t.fits);
   }
 }

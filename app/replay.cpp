@@ -1,0 +1,160 @@
+#include "app/replay.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "runtime/scene/World.h"
+
+namespace app {
+
+int64_t FrameClock::utcNowTicks() const {
+  return start_ + int64_t(std::llround(world_.time().unscaledTime * double(game::kTicksPerSecond)));
+}
+
+std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
+                                                       const ReplayHeader& h, std::string* error) {
+  auto r = std::unique_ptr<ReplayRecorder>(new ReplayRecorder());
+  r->out_.open(path, std::ios::out | std::ios::trunc);
+  if (!r->out_) {
+    if (error) *error = "cannot write the replay file '" + path + "'";
+    return nullptr;
+  }
+  r->out_ << "ringrise-replay " << kReplayVersion << "\n"
+          << "seed " << h.seed << "\n"
+          << "ads " << h.ads << "\n"
+          << "ad-seconds " << h.adSeconds << "\n"
+          << "offline " << (h.offline ? 1 : 0) << "\n"
+          << "clock " << h.clockUtcTicks << " " << h.clockOffsetTicks << "\n"
+          << "screen " << h.screenWidth << " " << h.screenHeight << "\n";
+  r->lastWidth_ = h.screenWidth;
+  r->lastHeight_ = h.screenHeight;
+  return r;
+}
+
+void ReplayRecorder::onFrame(rt::World& world) {
+  int64_t f = world.time().frameCount;
+  const rt::Input& in = world.input();
+  const rt::Screen& screen = world.screen();
+  if (screen.width != lastWidth_ || screen.height != lastHeight_) {
+    out_ << f << " screen " << screen.width << " " << screen.height << "\n";
+    lastWidth_ = screen.width;
+    lastHeight_ = screen.height;
+  }
+  if (in.pointerWentDown)
+    out_ << f << " down " << in.pointerDownPosition.x << " " << in.pointerDownPosition.y << "\n";
+  else if (in.pointerHeld && !(in.pointerPosition == lastPointer_))
+    out_ << f << " move " << in.pointerPosition.x << " " << in.pointerPosition.y << "\n";
+  if (in.pointerReleased) out_ << f << " up " << in.pointerPosition.x << " " << in.pointerPosition.y << "\n";
+  if (in.backReleased) out_ << f << " back\n";
+  lastPointer_ = in.pointerPosition;
+}
+
+void ReplayRecorder::finish(int64_t frames) {
+  out_ << "end " << frames << "\n";
+  out_.flush();
+}
+
+std::unique_ptr<ReplayPlayer> ReplayPlayer::load(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<ReplayPlayer> {
+    if (error) *error = "'" + path + "' " + why;
+    return nullptr;
+  };
+  std::ifstream in(path);
+  if (!in) return fail("cannot be read");
+  std::string line;
+  if (!std::getline(in, line)) return fail("is not a replay file (it is empty)");
+  std::istringstream first(line);
+  std::string magic;
+  int version = 0;
+  if (!(first >> magic) || magic != "ringrise-replay") return fail("is not a replay file");
+  if (!(first >> version)) return fail("is not a replay file (no version)");
+  if (version != kReplayVersion)
+    return fail("is a replay of version " + std::to_string(version) + "; this game plays version " +
+                std::to_string(kReplayVersion));
+
+  auto p = std::unique_ptr<ReplayPlayer>(new ReplayPlayer());
+  bool ended = false;
+  int64_t lastFrame = 0;
+  int lineNo = 1;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty()) continue;
+    std::istringstream ls(line);
+    std::string word;
+    ls >> word;
+    auto bad = [&] { return fail("is damaged at line " + std::to_string(lineNo)); };
+    if (ended) return bad();
+    if (word == "seed") {
+      if (!(ls >> p->header_.seed)) return bad();
+    } else if (word == "ads") {
+      if (!(ls >> p->header_.ads)) return bad();
+    } else if (word == "ad-seconds") {
+      if (!(ls >> p->header_.adSeconds)) return bad();
+    } else if (word == "offline") {
+      int v;
+      if (!(ls >> v)) return bad();
+      p->header_.offline = v != 0;
+    } else if (word == "clock") {
+      if (!(ls >> p->header_.clockUtcTicks >> p->header_.clockOffsetTicks)) return bad();
+    } else if (word == "screen") {
+      if (!(ls >> p->header_.screenWidth >> p->header_.screenHeight)) return bad();
+    } else if (word == "end") {
+      if (!(ls >> p->frames_) || p->frames_ < lastFrame) return bad();
+      ended = true;
+    } else {
+      Event e{};
+      try {
+        size_t used = 0;
+        e.frame = std::stoll(word, &used);
+        if (used != word.size()) return bad();
+      } catch (...) {
+        return bad();
+      }
+      std::string kind;
+      if (!(ls >> kind) || e.frame < lastFrame) return bad();
+      if (kind == "down") e.kind = Event::Down;
+      else if (kind == "up") e.kind = Event::Up;
+      else if (kind == "move") e.kind = Event::Move;
+      else if (kind == "back") e.kind = Event::Back;
+      else if (kind == "screen") e.kind = Event::Screen;
+      else return bad();
+      if (e.kind != Event::Back && !(ls >> e.x >> e.y)) return bad();
+      lastFrame = e.frame;
+      p->events_.push_back(e);
+    }
+  }
+  if (!ended) return fail("is truncated (it has no end line)");
+  return p;
+}
+
+void ReplayPlayer::onFrame(rt::World& world) {
+  int64_t f = world.time().frameCount;
+  rt::Input& in = world.input();
+  while (next_ < events_.size() && events_[next_].frame == f) {
+    const Event& e = events_[next_++];
+    switch (e.kind) {
+      case Event::Down:
+        in.pointerWentDown = true;
+        in.pointerHeld = true;
+        in.pointerDownPosition = in.pointerPosition = {e.x, e.y};
+        break;
+      case Event::Move:
+        in.pointerPosition = {e.x, e.y};
+        break;
+      case Event::Up:
+        in.pointerReleased = true;
+        in.pointerHeld = false;
+        in.pointerPosition = {e.x, e.y};
+        break;
+      case Event::Back:
+        in.backReleased = true;
+        break;
+      case Event::Screen:
+        world.screen().width = int(e.x);
+        world.screen().height = int(e.y);
+        break;
+    }
+  }
+}
+
+}  // namespace app

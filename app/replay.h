@@ -1,0 +1,99 @@
+// Recording and replaying a session. A replay file holds what makes a session
+// what it is: the seed, the options that change the game (ads, offline), the
+// wall-clock start, the screen size, and every input with its frame. The game
+// is deterministic at its fixed 60 Hz, so playing the inputs back on the same
+// starting profile ends with the same profile, byte for byte.
+//
+//   ringrise-replay 1
+//   seed 12345
+//   ads finish
+//   ad-seconds 5
+//   offline 0
+//   clock <utc ticks at frame 0> <utc offset ticks>
+//   screen 1080 1920
+//   <frame> down <x> <y> | <frame> up <x> <y> | <frame> move <x> <y> | <frame> back
+//   <frame> screen <w> <h>
+//   end <frames>
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/wall_clock.h"
+#include "runtime/scene/Input.h"
+
+namespace rt {
+class World;
+}
+
+namespace app {
+
+inline constexpr int kReplayVersion = 1;
+
+struct ReplayHeader {
+  uint64_t seed = 0;
+  std::string ads = "interactive";
+  float adSeconds = 5.0f;
+  bool offline = false;
+  int64_t clockUtcTicks = 0;
+  int64_t clockOffsetTicks = 0;
+  int screenWidth = 1080, screenHeight = 1920;
+};
+
+// The wall clock of a recorded or replayed session: it starts at the recorded
+// instant and moves with the game's frames, in a fixed time zone.
+class FrameClock final : public game::WallClock {
+ public:
+  FrameClock(const rt::World& world, int64_t startUtc, int64_t offset)
+      : world_(world), start_(startUtc), offset_(offset) {}
+  int64_t utcNowTicks() const override;
+  int64_t utcOffsetTicks(int64_t) const override { return offset_; }
+
+ private:
+  const rt::World& world_;
+  int64_t start_, offset_;
+};
+
+class ReplayRecorder {
+ public:
+  // nullptr and a message when the file cannot be written.
+  static std::unique_ptr<ReplayRecorder> create(const std::string& path, const ReplayHeader& header,
+                                                std::string* error);
+  // Called at the start of every frame (World::setFrameStartHook).
+  void onFrame(rt::World& world);
+  // Writes the end line; a file without it reads as truncated.
+  void finish(int64_t frames);
+
+ private:
+  std::ofstream out_;
+  int lastWidth_ = 0, lastHeight_ = 0;
+  rt::Vec2 lastPointer_{};
+};
+
+class ReplayPlayer {
+ public:
+  // Reads the whole file; nullptr and one clear message when it is not a
+  // replay, of another version, or truncated.
+  static std::unique_ptr<ReplayPlayer> load(const std::string& path, std::string* error);
+  const ReplayHeader& header() const { return header_; }
+  int64_t frames() const { return frames_; }
+  // Called at the start of every frame: sets that frame's recorded input.
+  void onFrame(rt::World& world);
+
+ private:
+  struct Event {
+    int64_t frame;
+    enum Kind { Down, Up, Move, Back, Screen } kind;
+    float x, y;
+  };
+  ReplayHeader header_;
+  std::vector<Event> events_;
+  size_t next_ = 0;
+  int64_t frames_ = 0;
+};
+
+}  // namespace app

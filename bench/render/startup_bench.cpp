@@ -1,0 +1,104 @@
+// Start-up: process start to the first frame on screen, with a window on
+// SDL's offscreen video driver (Mesa's software rasteriser, two threads), as
+// a player launching the game sees it. The harness starts the real binary
+// with --exit-after-first-frame and times until it reports the frame.
+//
+// Goal: <= 120 ms (counter median_ms). Runs the game's first scene and the
+// runtime's demo scene (a heavier first frame: every widget and effect).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds from spawning the binary to its "first frame presented" line, or
+// a negative value when it failed.
+double timeToFirstFrame(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+
+  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) && std::strncmp(*e, "LP_NUM_THREADS=", 15)) env.push_back(*e);
+  std::vector<char*> envp, argv;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> all = {RINGRISE_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  for (auto& s : all) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, RINGRISE_BINARY, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return -1;
+  }
+  std::string seen;
+  char buffer[256];
+  double seconds = -1;
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+    seen.append(buffer, size_t(n));
+    if (seen.find("first frame presented") != std::string::npos) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      break;
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return seconds;
+}
+
+void startUp(benchmark::State& state, bool demo) {
+  fs::path profile = fs::temp_directory_path() / ("ringrise-startup-" + std::to_string(getpid()));
+  fs::create_directories(profile);
+  std::vector<std::string> args = {"--exit-after-first-frame", "--seed", "1", "--profile", profile.string()};
+  if (demo) args.push_back("--demo");
+  timeToFirstFrame(args);  // the first launch fills the driver's shader cache
+  std::vector<double> ms;
+  for (auto _ : state) {
+    double s = timeToFirstFrame(args);
+    if (s < 0) {
+      state.SkipWithError("the game did not show a frame (no GL, or it failed to start)");
+      break;
+    }
+    state.SetIterationTime(s);
+    ms.push_back(s * 1000);
+  }
+  fs::remove_all(profile);
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+}
+
+void BM_StartUpToFirstFrame_Game(benchmark::State& state) { startUp(state, false); }
+void BM_StartUpToFirstFrame_Demo(benchmark::State& state) { startUp(state, true); }
+BENCHMARK(BM_StartUpToFirstFrame_Game)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartUpToFirstFrame_Demo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,179 @@
+// The real play scene with its screens (the layout and buildScreens, as the
+// app registers them) on the recording fakes of GameWorld, headless. The
+// profile can be prepared before load(); the class-wide values the scene's
+// behaviours keep across loads are put back before and after each use, so
+// one test never sees another's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/autoplay/taps.h"
+#include "game/ball/BallController.h"
+#include "game/ball/cameraFollow.h"
+#include "game/ball/coinMover.h"
+#include "game/core/pref_keys.h"
+#include "game/flow/SelectionScript.h"
+#include "game/flow/UIManager.h"
+#include "game/level/Rotator.h"
+#include "game/rewards/AdTimeSpan.h"
+#include "game/rewards/AdWait.h"
+#include "game/rewards/DailyRewardController.h"
+#include "game/rewards/ballAdWait.h"
+#include "game/rewards/reward_flags.h"
+#include "game/rewards/spinWait.h"
+#include "game/scene/play_scene.h"
+#include "game/scene/screens_build.h"
+#include "game/services/AdsCotroller.h"
+#include "game/services/ScoreReporter.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/EventSystem.h"
+#include "tests/game/support/game_world.h"
+
+namespace game::test {
+
+// Puts every class-wide value of the play scene back to a fresh launch's.
+inline void resetClassWideState() {
+  clearRequestFlags();
+  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
+  UIManager::isVibrate = false;
+  UIManager::isSound = true;
+  UIManager::currentScore = 0;
+  UIManager::lvlContClear = 0;
+  cameraFollow::isRewardedvideo = false;
+  SelectionScript::canStartGame = false;
+  ballAdWait::Instance.reset();
+  AdWait::Instance.reset();
+  spinWait::Instance.reset();
+  DailyRewardController::Instance.reset();
+  AdTimeSpan::Instance.reset();
+  AdsCotroller::instance.reset();
+  ScoreReporter::Instance.reset();
+}
+
+struct ScreensPlay : GameWorld {
+  // The home screen takes input 1.5 s after the scene starts.
+  static constexpr int kHomeReadyFrames = 100;
+
+  explicit ScreensPlay(uint64_t seed = 1) {
+    resetClassWideState();
+    world->random().setSeed(seed);
+    world->system<rt::EventSystem>();
+    world->registerScene(1, "play", [](rt::World& w) {
+      buildPlayScene(w);
+      buildScreens(w);
+    });
+  }
+  ~ScreensPlay() {
+    world.reset();  // the scene's last words (coins paid) while the store lives
+    resetClassWideState();
+  }
+
+  // Loads the play scene and runs until the home screen takes taps.
+  void load(int level = 1) {
+    if (level > 0) prefs().setInt(keys::kLevel, level);
+    world->loadSceneNow(1);
+    frames(kHomeReadyFrames);
+  }
+
+  UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
+  cameraFollow& camera() { return *world->findObjectOfType<cameraFollow>(); }
+  BallController* ball() { return world->findObjectOfType<BallController>(); }
+
+  // A tap where the control is drawn, through the event system; false (and
+  // a failure) when the control is not shown.
+  bool tap(rt::SceneObject* control) {
+    if (!control) {
+      ADD_FAILURE() << "the control to tap is not shown";
+      return false;
+    }
+    bool placed = tapControl(*world, *control);
+    EXPECT_TRUE(placed) << control->name() << " has no place on screen";
+    return placed;
+  }
+  bool tap(std::string_view name) {
+    rt::SceneObject* o = world->find(name);
+    if (!o) ADD_FAILURE() << "no active object named " << name;
+    return o && tap(o);
+  }
+
+  template <class Pred>
+  bool runUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      world->frame();
+    }
+    return done();
+  }
+
+  // Every flying coin landed (paid); false when some still fly after `limit` frames.
+  bool settleCoins(int limit = 600) {
+    return runUntil([&] { return world->findObjectsOfType<coinMover>(true).empty(); }, limit);
+  }
+  std::string textOf(const rt::Ref<rt::Text>& t) { return t ? t->text() : "<no label>"; }
+
+  // ---- play ----
+
+  // Taps empty space on the home screen, as a player starts the game.
+  BallController* startPlay() {
+    tapEmpty(*world);
+    frames(40);  // the home screen slides out, the ball bounces
+    return ball();
+  }
+  void jump() { tapEmpty(*world); }
+  std::vector<rt::SceneObject*> rings() {
+    std::vector<rt::SceneObject*> out;
+    if (rt::SceneObject* level = world->find("Level"))
+      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
+    return out;
+  }
+  void openEveryRing() {
+    for (rt::SceneObject* ring : rings())
+      for (size_t i = 0; i < ring->childCount(); ++i)
+        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    frames(1);
+  }
+  // Turns a ring so that the middle of its first wall stands over the
+  // ball's line, and stops it there: the next jump into it kills the ball.
+  static void putAWallOverTheBall(rt::SceneObject& ring) {
+    rt::SceneObject* wall = nullptr;
+    for (size_t i = 0; i < ring.childCount() && !wall; ++i)
+      if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
+    ASSERT_NE(wall, nullptr) << "the ring has no wall";
+    auto* mesh = wall->getComponent<rt::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->mesh);
+    rt::Vec3 c{};
+    for (rt::Vec3 v : mesh->mesh->positions) c += v;
+    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
+    ring.getComponent<Rotator>()->rotateSpeed = 0;
+    ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+  }
+  // Jumps into a wall of the ring above the ball; true once the ball is over.
+  bool dieOnTheNextRing() {
+    BallController* b = ball();
+    if (!b) return false;
+    auto all = rings();
+    if (size_t(b->hitCount) >= all.size()) return false;
+    putAWallOverTheBall(*all[size_t(b->hitCount)]);
+    frames(30);
+    jump();
+    return runUntil([&] { return b->isOver; }, 180);
+  }
+  // Passes every ring (their walls removed) until the level is clear.
+  bool climbToTheTop(int limit = 60 * 90) {
+    BallController* b = ball();
+    if (!b) return false;
+    for (int i = 0; i < limit / 60 && !ui().isLevelClear; ++i) {
+      openEveryRing();
+      jump();
+      frames(58);
+    }
+    return ui().isLevelClear;
+  }
+};
+
+}  // namespace game::test
