@@ -1,8 +1,22 @@
 #include "runtime/physics/FilteringDispatcher.h"
 
 #include "runtime/physics/trigger_distance.h"
+#include "runtime/scene/Behaviour.h"
+#include "runtime/scene/SceneObject.h"
 
 namespace rt {
+
+namespace {
+
+// Whether anything on the object hears contact events.
+bool listens(const BodySlot* slot) {
+  if (!slot || !slot->object) return false;
+  for (const auto& c : slot->object->components())
+    if (dynamic_cast<const Behaviour*>(c.get())) return true;
+  return false;
+}
+
+}  // namespace
 
 FilteringDispatcher::FilteringDispatcher(btCollisionConfiguration* config,
                                          const PairFilter& filter, float holdDistance)
@@ -37,9 +51,14 @@ void FilteringDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispat
     dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
+  // A trigger only makes events; with no behaviour on either object to hear
+  // them (falling debris in a ring's trigger) there is nothing to measure.
+  const BodySlot* sa = slotOf(a);
+  const BodySlot* sb = slotOf(b);
+  if (!listens(sa) && !listens(sb)) return;
   const float distance = shapeDistance(*a->getCollisionShape(), a->getWorldTransform(),
                                        *b->getCollisionShape(), b->getWorldTransform(), self.hold_);
-  if (distance <= self.hold_) self.triggerContacts_.push_back({slotOf(a), slotOf(b), distance});
+  if (distance <= self.hold_) self.triggerContacts_.push_back({sa, sb, distance});
 }
 
 }  // namespace rt

@@ -3,7 +3,8 @@
 //
 // Solid pairs get Bullet's contact manifolds as usual. A pair with a trigger
 // gets no manifold: its shapes' distance is measured (trigger_distance.h) and
-// kept for the contact tracker when it is within the hold distance.
+// kept for the contact tracker when it is within the hold distance, unless
+// neither object has a behaviour that could hear of it.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>

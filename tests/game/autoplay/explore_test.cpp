@@ -4,6 +4,7 @@
 #include "game/autoplay/jump_forecast.h"
 #include "tests/game/play/play_fixture.h"
 #include "runtime/physics/SphereCollider.h"
+#include "game/level/spikeRotate.h"
 #include "runtime/physics/RigidBody.h"
 #include <cstdlib>
 
@@ -103,6 +104,11 @@ TEST(Explore, SpikeModel) {
       p.runUntil([&] { return ball.hitCount > before || ball.isOver; }, 90);
       p.frames(30);
       if (f.spikeClearance < 1) ++near;
+      if (ball.isOver) {
+        auto parts = p.world->findObjectsOfType<spikeRotate>(true);
+        int ps = 0; for (auto* sp : parts) if (!sp->isParent) { ++ps; auto* sc = sp->object().getComponent<rt::SphereCollider>(); std::printf("   part active %d trig %d en %d y %.2f\n", sp->object().activeInHierarchy(), sc ? sc->isTrigger() : -1, sc ? sc->enabled() : -1, sp->object().transform().position().y); }
+        std::printf("  spike parts %d ball %.2f\n", ps, ball.transform().position().y);
+      }
       if (ball.isOver) { ++deaths; maxDeath = std::fmax(maxDeath, f.spikeClearance); std::printf("death spike %.3f wall %.2f\n", f.spikeClearance, f.wallClearanceDegrees); }
       else { ++lives; minLive = std::fmin(minLive, f.spikeClearance); }
     }
