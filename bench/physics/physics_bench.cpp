@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -48,7 +47,7 @@ class BallScript : public Behaviour {
 
 class Tower {
  public:
-  explicit Tower(int debrisCount) : physics_(PhysicsSystem::of(world_)) {
+  Tower(int debrisCount, bool boxDebris) : physics_(PhysicsSystem::of(world_)) {
     // The game's ring sizes: a platform of 48 parts, walls of one sector each.
     MeshPtr platformMesh = makeAnnulusSector(0.5f, 1.95f, 0.2f, 0, 360, 48);
     MeshPtr wallMesh = makeAnnulusSector(0.48f, 2.02f, 0.36f, 0, 30, 2);
@@ -83,12 +82,14 @@ class Tower {
 
     for (int i = 0; i < debrisCount; ++i) {
       SceneObject& piece = world_.createObject("debris");
-      if (getenv("SPHERES")) piece.addComponent<SphereCollider>().setRadius(0.05f); else
-      piece.addComponent<BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
+      if (boxDebris)
+        piece.addComponent<BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
+      else
+        piece.addComponent<SphereCollider>().setRadius(0.05f);
       debris_.push_back(&piece);
     }
     // Debris gets its bodies at run time, as the ball's pieces do.
-    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>().setContinuousCollision(getenv("DCCD") != nullptr);
+    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>();
     throwDebris();
   }
 
@@ -242,7 +243,7 @@ void BallScript::onCollisionEnter(Collider& other) { tower_->landed(other); }
 void BallScript::onTriggerExit(Collider& other) { tower_->passed(other); }
 
 void towerStep(benchmark::State& state) {
-  Tower tower(int(state.range(0)));
+  Tower tower(int(state.range(0)), state.range(1) != 0);
   for (int i = 0; i < 300; ++i) {  // settle, fill caches
     tower.beforeStep();
     tower.physics().fixedStep(kStep);
@@ -270,13 +271,15 @@ void towerStep(benchmark::State& state) {
   state.counters["highest_ring"] = tower.highestRing();
 }
 
-// 12000 steps: the climb of the whole tower and the fall at its end.
+// 12000 steps: the climb of the whole tower and the fall at its end. Debris
+// collides as spheres (the simplified shape for small pieces) or as boxes.
 BENCHMARK(towerStep)
-    ->ArgName("debris")
-    ->Arg(0)
-    ->Arg(40)
+    ->ArgNames({"debris", "boxes"})
+    ->Args({0, 0})
+    ->Args({40, 0})
+    ->Args({40, 1})
     ->UseManualTime()
-    ->Iterations(getenv("STEPS") ? atoi(getenv("STEPS")) : 12000)
+    ->Iterations(12000)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

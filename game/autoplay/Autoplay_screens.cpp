@@ -74,9 +74,12 @@ void Autoplay::actOnChest(rt::World& world, UIManager& ui) {
 }
 
 void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
-  bool busy = coinsInFlight(world) || ui.isInvoking(&UIManager::chestCoinCollect) ||
-              ui.isInvoking(&UIManager::coinChestDoubleCollect);
-  if (!quietFor(busy, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
+  // The prize coins drift to the counter for a long while; they pay when
+  // they land or when the scene unloads, so the bot waits only for them to
+  // set off.
+  bool coming = ui.isInvoking(&UIManager::chestCoinCollect) ||
+                ui.isInvoking(&UIManager::coinChestDoubleCollect);
+  if (!quietFor(coming, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
   rt::SceneObject* screen = visit_.screen.get();
   rt::SceneObject* next = findShown(screen, "continue");
   if (!isUsable(next)) next = findShown(screen, "noThanks");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "game/ball/BallController.h"
 #include "game/flow/UIManager.h"
@@ -58,6 +60,44 @@ const rt::Mesh* meshOf(const rt::SceneObject& piece) {
   return nullptr;
 }
 
+// The smallest arc holding every angle (degrees in [0, 360)): the circle
+// but for the widest gap between neighbours. Nothing for no angles.
+std::optional<std::pair<float, float>> coveringArc(std::vector<float> angles) {
+  if (angles.empty()) return std::nullopt;
+  std::sort(angles.begin(), angles.end());
+  float widest = 360.0f - angles.back() + angles.front();
+  size_t after = 0;  // the first angle after the widest gap
+  for (size_t k = 1; k < angles.size(); ++k)
+    if (angles[k] - angles[k - 1] > widest) {
+      widest = angles[k] - angles[k - 1];
+      after = k;
+    }
+  return std::pair{angles[after], angles[after] + (360.0f - widest)};
+}
+
+// Joins arcs that overlap or touch (starts in [0, 360), ends after them); an
+// arc of a whole turn or more comes back as [0, 360].
+std::vector<std::pair<float, float>> mergeArcs(std::vector<std::pair<float, float>> arcs) {
+  constexpr float kTouch = 1e-3f;
+  std::sort(arcs.begin(), arcs.end());
+  std::vector<std::pair<float, float>> merged;
+  for (auto arc : arcs) {
+    if (!merged.empty() && arc.first <= merged.back().second + kTouch)
+      merged.back().second = std::fmax(merged.back().second, arc.second);
+    else
+      merged.push_back(arc);
+  }
+  // The last may run on past 360 into the first ones.
+  while (merged.size() > 1 && merged.back().second + kTouch >= merged.front().first + 360.0f) {
+    merged.front().second = std::fmax(merged.front().second + 360.0f, merged.back().second);
+    merged.front().first = merged.back().first;
+    merged.pop_back();
+  }
+  for (auto& arc : merged)
+    if (arc.second - arc.first >= 360.0f - kTouch) return {{0.0f, 360.0f}};
+  return merged;
+}
+
 // Physics steps the coming frame runs, as World::frame counts them.
 int stepsInFrame(double& accumulator, float frameSeconds, float fixedStep) {
   accumulator += frameSeconds;
@@ -73,13 +113,6 @@ int stepsInFrame(double& accumulator, float frameSeconds, float fixedStep) {
 }
 
 float maxAbs(Vec3 v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
-
-Vec3 closestOnSegment(Vec3 a, Vec3 b, Vec3 p) {
-  Vec3 ab = b - a;
-  float len2 = ab.lengthSquared();
-  float t = len2 > 1e-12f ? std::clamp(Vec3::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return a + ab * t;
-}
 
 // The highest top of a solid platform (a passed ring's or the base) below
 // `height`: what the resting ball may touch.
@@ -150,20 +183,93 @@ struct TurningRing {
   }
 };
 
-// One spiked ball of a spike hazard and the root it turns with.
+// The smallest distance between the segments [p0, p1] and [q0, q1].
+float segmentDistance(Vec3 p0, Vec3 p1, Vec3 q0, Vec3 q1) {
+  Vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  float a = d1.lengthSquared(), e = d2.lengthSquared(), f = Vec3::dot(d2, r);
+  float s = 0, t = 0;
+  if (a <= 1e-12f && e <= 1e-12f) return r.length();
+  if (a <= 1e-12f) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    float c = Vec3::dot(d1, r);
+    if (e <= 1e-12f) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      float b = Vec3::dot(d1, d2), denom = a * e - b * b;
+      s = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  return Vec3::distance(p0 + d1 * s, q0 + d2 * t);
+}
+
+// One touching part of a spike hazard, as a capsule round its shape (a
+// sphere when the shape is round, a segment along its length when it is a
+// bar or a roller), and the root it turns with.
 struct TurningSpike {
-  Vec3 centre;       // world, now
-  float radius = 0;  // the trigger's effective radius
+  Vec3 a, b;         // the capsule's segment, world, now
+  float radius = 0;
   Vec3 rootPosition;
   Quat rootRotation;
   float degreesPerFrame = 0;
 
-  Vec3 centreAfter(int frames) const {
+  Vec3 turned(Vec3 p, int frames) const {
     Quat turn = Quat::angleAxis(degreesPerFrame * float(frames), {0, 1, 0});
     Quat q = rootRotation * turn * rootRotation.inverse();
-    return rootPosition + q * (centre - rootPosition);
+    return rootPosition + q * (p - rootPosition);
   }
 };
+
+// The capsule round a part's trigger: exact for spheres and cylinders, and
+// never smaller than the shape for anything else.
+bool capsuleOf(const rt::SceneObject& part, TurningSpike& s) {
+  if (auto* sphere = part.getComponent<rt::SphereCollider>();
+      sphere && sphere->enabled() && sphere->isTrigger()) {
+    s.a = s.b = part.transform().localToWorld().transformPoint(sphere->center());
+    s.radius = sphere->effectiveRadius();
+    return true;
+  }
+  auto* hull = part.getComponent<rt::MeshCollider>();
+  if (!hull || !hull->enabled() || !hull->isTrigger() || !hull->mesh() ||
+      hull->mesh()->positions.empty())
+    return false;
+  const std::vector<Vec3>& points = hull->mesh()->positions;
+  Vec3 lo = points.front(), hi = points.front();
+  for (Vec3 p : points) {
+    lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+    hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+  }
+  Vec3 size = hi - lo, mid = (lo + hi) * 0.5f;
+  const float sizes[3] = {size.x, size.y, size.z};
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (sizes[i] > sizes[axis]) axis = i;
+  float across = 0;
+  for (int i = 0; i < 3; ++i)
+    if (i != axis) across = std::fmax(across, sizes[i]);
+  Vec3 from = mid, to = mid;
+  if (sizes[axis] > 1.5f * across) {  // a bar: its length is the segment
+    float* f = axis == 0 ? &from.x : axis == 1 ? &from.y : &from.z;
+    float* t = axis == 0 ? &to.x : axis == 1 ? &to.y : &to.z;
+    *f = axis == 0 ? lo.x : axis == 1 ? lo.y : lo.z;
+    *t = axis == 0 ? hi.x : axis == 1 ? hi.y : hi.z;
+  }
+  rt::Mat4 m = part.transform().localToWorld();
+  s.a = m.transformPoint(from);
+  s.b = m.transformPoint(to);
+  s.radius = 0;
+  for (Vec3 p : points) s.radius = std::fmax(s.radius, segmentDistance(m.transformPoint(p), m.transformPoint(p), s.a, s.b));
+  s.radius += kHullMargin;
+  return true;
+}
 
 std::vector<TurningSpike> spikesOf(rt::World& world, const BallController& ball) {
   std::vector<TurningSpike> out;
@@ -172,19 +278,15 @@ std::vector<TurningSpike> spikesOf(rt::World& world, const BallController& ball)
   bool ballShown = look && look->enabled();
   for (spikeRotate* part : world.findObjectsOfType<spikeRotate>()) {
     if (part->isParent) continue;
-    rt::SceneObject& o = part->object();
-    auto* trigger = o.getComponent<rt::SphereCollider>();
-    if (!trigger || !trigger->enabled() || !trigger->isTrigger()) continue;
     TurningSpike s;
-    s.centre = o.transform().localToWorld().transformPoint(trigger->center());
-    s.radius = trigger->effectiveRadius();
-    rt::SceneObject* root = o.parent();
+    if (!capsuleOf(part->object(), s)) continue;
+    rt::SceneObject* root = part->object().parent();
     auto* rootTurn = root ? root->getComponent<spikeRotate>() : nullptr;
     if (root) {
       s.rootPosition = root->transform().position();
       s.rootRotation = root->transform().rotation();
     } else {
-      s.rootPosition = s.centre;
+      s.rootPosition = s.a;
     }
     if (rootTurn && rootTurn->isParent && rootTurn->enabled() && ballShown)
       s.degreesPerFrame = rootTurn->rotateSpeed;
@@ -216,18 +318,18 @@ void checkWalls(const TurningRing& ring, Vec3 from, Vec3 to, float reach, float&
       if (rho < arc.innerRadius - reach || rho > arc.outerRadius + reach) continue;
       float angle = std::atan2(p.x, p.z) * rt::kRadToDeg;
       float half = rho > reach ? std::asin(reach / rho) * rt::kRadToDeg : 180.0f;
-      clearance = std::fmin(clearance, degreesOutside(arc, angle) - half);
+      clearance = std::fmin(clearance, degreesFromArc(arc, angle) - half);
     }
   }
 }
 
 }  // namespace
 
-float degreesOutside(const WallArc& arc, float degrees) {
+float degreesFromArc(const WallArc& arc, float degrees) {
   float span = arc.toDegrees - arc.fromDegrees;
-  if (span >= 360.0f) return 0;
+  if (span >= 360.0f) return -180.0f;
   float d = wrap360(degrees - arc.fromDegrees);
-  if (d <= span) return 0;
+  if (d <= span) return -std::fmin(d, span - d);
   return std::fmin(d - span, 360.0f - d);
 }
 
@@ -240,33 +342,45 @@ std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring) {
     const rt::Mesh* mesh = meshOf(piece);
     if (!mesh || mesh->positions.empty()) continue;
     rt::Mat4 m = toRing * piece.transform().localToWorld();
-    WallArc arc;
-    arc.innerRadius = arc.bottom = std::numeric_limits<float>::infinity();
-    arc.outerRadius = arc.top = -std::numeric_limits<float>::infinity();
-    std::vector<float> angles;
-    angles.reserve(mesh->positions.size());
+    WallArc extent;
+    extent.innerRadius = extent.bottom = std::numeric_limits<float>::infinity();
+    extent.outerRadius = extent.top = -std::numeric_limits<float>::infinity();
     for (Vec3 v : mesh->positions) {
       Vec3 p = m.transformPoint(v);
       float rho = std::hypot(p.x, p.z);
-      arc.innerRadius = std::fmin(arc.innerRadius, rho);
-      arc.outerRadius = std::fmax(arc.outerRadius, rho);
-      arc.bottom = std::fmin(arc.bottom, p.y);
-      arc.top = std::fmax(arc.top, p.y);
-      if (rho > 1e-4f) angles.push_back(wrap360(std::atan2(p.x, p.z) * rt::kRadToDeg));
+      extent.innerRadius = std::fmin(extent.innerRadius, rho);
+      extent.outerRadius = std::fmax(extent.outerRadius, rho);
+      extent.bottom = std::fmin(extent.bottom, p.y);
+      extent.top = std::fmax(extent.top, p.y);
     }
-    if (angles.empty()) continue;
-    // The piece covers the circle but for its widest empty gap.
-    std::sort(angles.begin(), angles.end());
-    float widest = 360.0f - angles.back() + angles.front();
-    size_t after = 0;  // index of the first angle after the widest gap
-    for (size_t k = 1; k < angles.size(); ++k)
-      if (angles[k] - angles[k - 1] > widest) {
-        widest = angles[k] - angles[k - 1];
-        after = k;
-      }
-    arc.fromDegrees = angles[after];
-    arc.toDegrees = arc.fromDegrees + (360.0f - widest);
-    out.push_back(arc);
+    // The angles the piece covers: the union of its convex parts' spans (its
+    // triangles' when it lists no parts), each part far narrower than a turn.
+    std::vector<std::pair<float, float>> spans;
+    auto addSpan = [&](auto&& forEachPoint) {
+      std::vector<float> angles;
+      forEachPoint([&](Vec3 v) {
+        Vec3 p = m.transformPoint(v);
+        if (std::hypot(p.x, p.z) > 1e-4f) angles.push_back(wrap360(std::atan2(p.x, p.z) * rt::kRadToDeg));
+      });
+      if (auto span = coveringArc(angles)) spans.push_back(*span);
+    };
+    if (!mesh->convexParts.empty()) {
+      for (const std::vector<Vec3>& part : mesh->convexParts)
+        addSpan([&](auto&& f) { for (Vec3 v : part) f(v); });
+    } else if (mesh->indices.size() >= 3) {
+      for (size_t k = 0; k + 2 < mesh->indices.size(); k += 3)
+        addSpan([&](auto&& f) {
+          for (size_t j = 0; j < 3; ++j) f(mesh->positions[mesh->indices[k + j]]);
+        });
+    } else {
+      addSpan([&](auto&& f) { for (Vec3 v : mesh->positions) f(v); });
+    }
+    for (auto [from, to] : mergeArcs(std::move(spans))) {
+      WallArc arc = extent;
+      arc.fromDegrees = from;
+      arc.toDegrees = to;
+      out.push_back(arc);
+    }
   }
   return out;
 }
@@ -394,9 +508,11 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball, const Fo
       position += velocity * fixed;
       Vec3 after = position + offset;
       if (!wallsBehind) checkWalls(ring, before, after, radius + margins.wallMetres, wallClearance);
+      // Spikes are triggers: they touch only where a step begins (walls
+      // stop the ball anywhere along a step).
       for (const TurningSpike& s : spikes) {
-        Vec3 c = s.centreAfter(frame);
-        float gap = Vec3::distance(closestOnSegment(before, after, c), c) - s.radius - radius;
+        float gap = segmentDistance(before, before, s.turned(s.a, frame), s.turned(s.b, frame)) -
+                    s.radius - radius;
         spikeClearance = std::fmin(spikeClearance, gap);
       }
       // The pass. The physics layer finds contacts where the bodies stand as

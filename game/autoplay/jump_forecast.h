@@ -38,8 +38,9 @@ struct WallArc {
 // their collider meshes (or their drawn meshes where a piece has no collider).
 std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring);
 
-// Angular distance (degrees, >= 0) from `degrees` to the arc; 0 inside it.
-float degreesOutside(const WallArc& arc, float degrees);
+// Signed angular distance (degrees) from `degrees` to the arc: the shorter
+// way to it from outside, and minus the depth to its nearer edge inside.
+float degreesFromArc(const WallArc& arc, float degrees);
 
 // How much room the forecast wants between the probe and what could kill it.
 struct ForecastMargins {
@@ -76,7 +77,8 @@ struct JumpForecast {
   bool passCounts = false;
   PassVerdict pass = PassVerdict::Unknown;
   // The smallest angle left between the probe's edge and a wall while the
-  // probe is level with the walls (infinite when no wall comes near).
+  // probe is level with the walls; below zero it runs into one by that much
+  // (infinite when no wall comes near).
   float wallClearanceDegrees = std::numeric_limits<float>::infinity();
   // The smallest gap (metres) between the probe's and a spike's surfaces.
   float spikeClearance = std::numeric_limits<float>::infinity();

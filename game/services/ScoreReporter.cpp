@@ -1,5 +1,7 @@
 #include "game/services/ScoreReporter.h"
 
+#include <limits>
+
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "runtime/platform/PrefStore.h"
@@ -41,6 +43,13 @@ void ScoreReporter::OnUserAuthenticated() {
 
 void ScoreReporter::raise(std::string_view key, std::optional<int64_t> score) {
   if (!score) return;
+  // Levels and scores are stored as ints and never negative: a board value
+  // outside that is no value of this game (and would wrap if narrowed).
+  if (*score < 0 || *score > std::numeric_limits<int>::max()) {
+    world().log().warning("leaderboard value " + std::to_string(*score) + " for \"" +
+                          std::string(key) + "\" is out of range; the local value stays");
+    return;
+  }
   int value = int(*score);
   rt::PrefStore& store = prefs(world());
   if (store.getInt(key) >= value) return;

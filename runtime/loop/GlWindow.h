@@ -20,9 +20,9 @@ struct GlWindowOptions {
   bool resizable = true;
   bool highDpi = true;
   bool vsync = true;
-  // 16 bits hold the tower's depth range (metres, within tens of metres of the
-  // camera) and halve the depth traffic of a software rasteriser.
-  int depthBits = 16;
+  // 24 bits: with 16, the edges where a ring's pieces meet (faces touching at
+  // right angles) flicker through each other at tower distances.
+  int depthBits = 24;
 };
 
 class GlWindow {

@@ -11,29 +11,36 @@
 //      convex, trigger, scale), bodies added or removed, body settings changed.
 //   2. Dynamic bodies: a transform moved by game code since the last step
 //      moves the body; velocities set by the game, queued impulses at points,
-//      and this step's forces and torques are applied.
+//      and this step's forces and torques are applied; spin is capped.
 //   3. Colliders without a RigidBody are kinematic objects following their
-//      world transforms (children of turning rings included): each one that
-//      can be reached by a dynamic body within this step is moved to its
-//      transform's pose; those out of every dynamic body's reach wait
-//      outside the Bullet world, so a tall tower costs what its few nearby
-//      rings cost.
+//      world transforms (children of turning rings included). Each one that a
+//      dynamic body can reach within this step is placed at its transform's
+//      pose (only when that pose changed); those out of every body's reach
+//      wait outside the Bullet world, so a tall tower costs what its few
+//      nearby pieces cost. Likewise a dynamic body that nothing can reach
+//      this step flies free outside the Bullet world (after a few such steps
+//      in a row), integrated the way Bullet would.
 //   4. Bullet steps exactly once by dt (no substeps), gravity (0, -9.81, 0).
 //   5. Dynamic bodies' world poses and velocities are written back.
 //   6. 2D bodies integrate (semi-implicit Euler) in their canvas plane.
 //   7. Contact events: the pairs of colliders with a contact point at or
-//      below zero distance in any of their manifolds are compared with the
-//      previous step's; new solid pairs get onCollisionEnter, new pairs with
-//      a trigger get onTriggerEnter, and trigger pairs that stopped touching
-//      get onTriggerExit. A pair that touched stays touching while it is
-//      within kContactHoldDistance, so a body resting on a surface does not
-//      flicker. Events go, in this order (solid entered, trigger entered,
-//      trigger left, each sorted by the colliders' creation order), to every
-//      behaviour (disabled ones too) of both colliders' objects while they
-//      are active. Handlers may change colliders, add or destroy bodies and
-//      objects: those changes wait for the next step. A pair whose collider
-//      was destroyed, disabled or deactivated, or that was ignored, is
-//      dropped without an event.
+//      below zero distance in any of their manifolds (for a trigger: whose
+//      shapes overlap) are compared with the previous step's; new solid pairs
+//      get onCollisionEnter, new pairs with a trigger get onTriggerEnter, and
+//      trigger pairs that stopped touching get onTriggerExit. A pair that
+//      touched stays touching while it is within kContactHoldDistance, so a
+//      body resting on a surface does not flicker. Events go, in this order
+//      (solid entered, trigger entered, trigger left, each sorted by the
+//      colliders' creation order), to every behaviour (disabled ones too) of
+//      both colliders' objects while they are active. Handlers may change
+//      colliders, add or destroy bodies and objects: those changes wait for
+//      the next step. A pair whose collider was destroyed, disabled or
+//      deactivated, or that was ignored, is dropped without an event. Trigger
+//      pairs where neither object has a behaviour are not measured at all.
+//
+// Kinematic colliders are placed, not driven: they push with their overlap,
+// never with a velocity made up from their motion, so a ring turning under a
+// resting ball does not drag it along.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +85,7 @@ class PhysicsSystem : public WorldSystem {
     int bodiesInBulletWorld = 0;  // kinematic and dynamic objects Bullet stepped
     int kinematicColliders = 0;   // colliders following transforms (in or out of reach)
     int kinematicInReach = 0;     // of those, the ones in the Bullet world
-    int dynamicBodies = 0;
+    int dynamicBodies = 0;        // in the Bullet world or flying free
     int touchingPairs = 0;
   };
   Stats stats() const;

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstdlib>
-#include <chrono>
-#include <cstdio>
 
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/MeshCollider.h"
@@ -43,7 +39,8 @@ bool isZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSystem::kContactHoldDistance) {
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), contacts_(PhysicsSystem::kContactHoldDistance) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_,
                                                       PhysicsSystem::kContactHoldDistance);
@@ -63,6 +60,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(PhysicsSyste
   // Most of an overlap is undone in the next step: a fast piece that sank
   // into a ring does not stay stuck in it for a dozen steps.
   bt_->getSolverInfo().m_erp2 = 0.8f;
+  // Six solver passes, the usual count for games: contacts here are a ball
+  // on a ring and small debris, never tall stacks.
+  bt_->getSolverInfo().m_numIterations = 6;
   unitCube_ = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
@@ -82,26 +82,15 @@ void PhysicsWorld::step(float dt) {
     hasDeadSlots_ = false;
   }
   if (!(dt > 0)) return;
-  auto t0 = std::chrono::steady_clock::now();
   prepareDynamics(dt);
-  auto t1 = std::chrono::steady_clock::now();
   syncKinematics();
-  auto t15 = std::chrono::steady_clock::now();
   chooseFreeBodies();
-  auto t2 = std::chrono::steady_clock::now();
-  static double chooseAcc; chooseAcc += std::chrono::duration<double>(t2-t15).count();
   bt_->stepSimulation(dt, 0, dt);  // no substeps: exactly one step of dt
-  auto t3 = std::chrono::steady_clock::now();
   for (BodySlot* s : dynamic_)
     if (s->mode == BodySlot::Mode::Dynamic && !s->inWorld) flyFree(*s, dt);
   readBackDynamics();
   step2D(dt);
   deliverEvents(contacts_.update(*dispatcher_));
-  auto t4 = std::chrono::steady_clock::now();
-  static double acc[4]; static int n; static double freeAcc; for (BodySlot* s : dynamic_) freeAcc += !s->inWorld;
-  acc[0] += std::chrono::duration<double>(t1-t0).count(); acc[1] += std::chrono::duration<double>(t2-t1).count();
-  acc[2] += std::chrono::duration<double>(t3-t2).count(); acc[3] += std::chrono::duration<double>(t4-t3).count();
-  if (++n % 4000 == 0) { for (double& a : acc) a /= n; n = 1; fprintf(stderr, "visited %.1f near %.1f free %.1f choose %.1f ", PoseTree::visitedNodes / 4000.0, PoseTree::nearSlots / 4000.0, freeAcc / 4000, chooseAcc / 4000 * 1e6); PoseTree::visitedNodes = PoseTree::nearSlots = 0; freeAcc = 0; chooseAcc = 0; fprintf(stderr, "prep %.1f sync %.1f bullet %.1f post %.1f us  objs=%d manifolds=%d pairs=%d\n", acc[0]/n*1e6, acc[1]/n*1e6, acc[2]/n*1e6, acc[3]/n*1e6, bt_->getNumCollisionObjects(), dispatcher_->getNumManifolds(), broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()); }
 }
 
 void PhysicsWorld::applyQueued() {

@@ -34,7 +34,7 @@ class PhysicsWorld {
   static constexpr float kFriction = 0.6f;
   // How much looser than its shape a kinematic collider's broadphase bounds
   // are (metres).
-  static constexpr float kLooseBounds = 0.2f;
+  static constexpr float kLooseBounds = 0.1f;
   // A dynamic body with nothing in reach for this many steps in a row leaves
   // the Bullet world and flies free until something comes near.
   static constexpr int kStepsBeforeFlyingFree = 10;

@@ -72,7 +72,6 @@ class PoseTree {
         parentScale = p.chainScale;
       }
       node.chainScale = parentScale * node.localMaxScale;
-      ++visitedNodes;
       if (!region.touches(node.position, node.reach * parentScale)) {
         i = node.subtreeEnd;
         continue;
@@ -97,7 +96,6 @@ class PoseTree {
   }
 
   size_t nodeCount() const { return nodes_.size(); }
-  inline static long visitedNodes = 0, nearSlots = 0;
   size_t slotCount() const { return slots_.size(); }
 
  private:

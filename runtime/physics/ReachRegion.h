@@ -51,8 +51,10 @@ class ReachRegion {
     if (layers_.size() < size_t(count)) layers_.resize(size_t(count));
     layerCount_ = count;
     for (int i = 0; i < count; ++i) layers_[size_t(i)].boxes.clear();
+    firstLayer_.resize(boxes_.size());
     for (uint32_t k = 0; k < boxes_.size(); ++k) {
       auto [first, last] = layerRange(boxes_[k].min.y, boxes_[k].max.y);
+      firstLayer_[k] = first;
       for (int i = first; i <= last; ++i) layers_[size_t(i)].add(k, boxes_[k]);
     }
   }
@@ -71,7 +73,8 @@ class ReachRegion {
       const Layer& l = layers_[size_t(i)];
       if (l.boxes.empty() || !boxesOverlap(l.bounds.min, l.bounds.max, min, max)) continue;
       for (uint32_t k : l.boxes)
-        if (boxesOverlap(boxes_[k].min, boxes_[k].max, min, max)) return true;
+        if (seenFirst(k, i, first) && boxesOverlap(boxes_[k].min, boxes_[k].max, min, max))
+          return true;
     }
     return false;
   }
@@ -126,7 +129,8 @@ class ReachRegion {
       const Layer& l = layers_[size_t(i)];
       if (l.boxes.empty() || !overlaps(l.bounds.min, l.bounds.max, centre, radius)) continue;
       for (uint32_t k : l.boxes)
-        if (overlaps(boxes_[k].min, boxes_[k].max, centre, radius)) return true;
+        if (seenFirst(k, i, first) && overlaps(boxes_[k].min, boxes_[k].max, centre, radius))
+          return true;
     }
     return false;
   }
@@ -154,6 +158,11 @@ class ReachRegion {
       boxes.push_back(index);
     }
   };
+  // A box spanning several layers is looked at in the first one a query
+  // meets it in: where it starts, or the query's first layer.
+  bool seenFirst(uint32_t box, int layer, int queryFirst) const {
+    return layer == queryFirst || firstLayer_[box] == layer;
+  }
   std::pair<int, int> layerRange(float lo, float hi) const {
     const int last = layerCount_ - 1;
     int a = int(std::floor((lo - unionMin_.y) / layerHeight_));
@@ -174,6 +183,7 @@ class ReachRegion {
   std::vector<Box> boxes_;
   std::vector<uint8_t> reached_;  // per box: something else can touch it this step
   std::vector<uint32_t> order_;
+  std::vector<int> firstLayer_;  // per box: the layer holding its lowest point
   std::vector<Layer> layers_;  // kept between steps, so no allocation once warm
   int layerCount_ = 0;
   Vec3 unionMin_{}, unionMax_{};

@@ -19,9 +19,6 @@ namespace {
 
 uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
-constexpr float kKindImage = 0;
-constexpr float kKindGlyph = 1;
-
 // Overlap with some area; rectangles that only touch do not overlap (the
 // pieces of one rounded rectangle share their edges).
 bool overlaps(const Rect& a, const Rect& b) {
@@ -94,7 +91,7 @@ void CanvasPass::place(const Piece& p, const Vec2* points, size_t count, float d
     growBounds(pendingBounds_, empty, at.x, at.y);
     pending_.push_back(Vertex{at.x, at.y, (q.x - uv.x) / uv.width, (q.y - uv.y) / uv.height,
                               {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, q.x - p.center.x,
-                              q.y - p.center.y, p.half.x, p.half.y, p.radius, 0});
+                              q.y - p.center.y, p.half.x, p.half.y, p.radius});
   }
 }
 
@@ -114,6 +111,7 @@ void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats&
   b.vertices.insert(b.vertices.end(), pending_.begin(), pending_.end());
   if (kind != kSolid) b.bounds.push_back(pendingBounds_);  // nothing is drawn before solids
   if (kind == kSolid && !opaque) solidOpaque_ = false;
+  if (kind == kSolid && opaque) opaqueArea_ += double(pendingBounds_.width) * pendingBounds_.height;
   if (kind == kSprite) spriteTexture_ = texture;
   pending_.clear();
 }
@@ -164,7 +162,14 @@ void CanvasPass::bindGeometry(const Prepared& p) {
   attrib(1, 2, GL_FLOAT, false, offsetof(Vertex, u));
   attrib(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, rgba));
   attrib(3, 2, GL_FLOAT, false, offsetof(Vertex, localX));
-  attrib(4, 4, GL_FLOAT, false, offsetof(Vertex, halfWidth));
+  attrib(4, 3, GL_FLOAT, false, offsetof(Vertex, halfWidth));
+}
+
+double CanvasPass::occludedPixels() const {
+  double sum = 0;
+  for (size_t i = 0; i < prepared_; ++i)
+    sum += preparedList_[i].opaqueArea * double(preparedList_[i].scale) * preparedList_[i].scale;
+  return sum;
 }
 
 void CanvasPass::drawOccluders() {
@@ -295,6 +300,7 @@ void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
   canvasSize_ = canvas.size();
   scale_ = canvas.scaleFactor();
   clipped_ = false;
+  opaqueArea_ = 0;
   vertices_.clear();
   commands_.clear();
 
@@ -327,6 +333,8 @@ void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
   Prepared& p = preparedList_[prepared_++];
   p.commands.swap(commands_);
   p.canvasSize = canvasSize_;
+  p.opaqueArea = opaqueArea_;
+  p.scale = scale_;
   p.ortho = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
   p.buffer = vertices_.empty() ? 0 : streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
 }
@@ -460,7 +468,7 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
       for (Vec3 q : {p00, p10, p11, p01}) growBounds(pendingBounds_, empty, q.x, q.y);
       float u0 = a.u0 + trimUv, u1 = a.u1 - trimUv, v0 = a.v0 + trimUv, v1 = a.v1 - trimUv;
       auto vtx = [&](Vec3 q, float u, float v) {
-        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness, 0};
+        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness};
       };
       // Atlas rows run top to bottom: v0 is the glyph's top.
       Vertex bl = vtx(p00, u0, v1), br = vtx(p10, u1, v1);

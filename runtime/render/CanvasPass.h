@@ -1,8 +1,8 @@
-// CanvasPass: draws one canvas by walking its tree in pre-order (collectUiNodes):
-// images (sprites, rounded corners, fills, bottom edges), texts (distance-
-// field glyphs with an optional soft shadow) and meshes placed under the
-// canvas (lit, in an orthographic view in canvas units). Needs a current
-// OpenGL ES 3.0 context.
+// CanvasPass: draws the canvases by walking each tree in pre-order
+// (collectUiNodes): images (sprites, rounded corners, fills, bottom edges),
+// texts (distance-field glyphs with an optional soft shadow) and meshes
+// placed under a canvas (lit, in an orthographic view in canvas units).
+// Needs a current OpenGL ES 3.0 context.
 //
 // Cost on a software rasteriser is mostly per pixel, so every piece goes to
 // the cheapest of four programs that can draw it: plain colour (panel
@@ -59,8 +59,13 @@ class CanvasPass {
   void beginFrame() { prepared_ = 0; }
   void prepare(Canvas& canvas, Log& log, CanvasPassStats& stats);
   // Marks the depth under opaque plain-colour pieces as nearest, so the 3D
-  // scene skips the pixels the interface will cover anyway.
+  // scene skips the pixels the interface will cover anyway. Worth its own
+  // cost only when those pieces cover much of the screen (a full-screen
+  // menu), see occludedPixels().
   void drawOccluders();
+  // Window pixels that opaque plain-colour pieces of this frame cover
+  // (overlaps counted twice).
+  double occludedPixels() const;
   void drawPrepared(const Lighting& lighting, CanvasPassStats& stats);
 
  private:
@@ -68,7 +73,7 @@ class CanvasPass {
     float x, y, u, v;
     uint8_t rgba[4];
     float localX, localY;
-    float halfWidth, halfHeight, radius, kind;
+    float halfWidth, halfHeight, radius;  // rounded shape; radius is a glyph's softness
   };
   // A piece of a widget in its own space, placed by `m` into canvas units.
   struct Piece {
@@ -83,12 +88,6 @@ class CanvasPass {
     std::vector<Vertex> vertices;
     std::vector<Rect> bounds;  // canvas-space bounds of the pieces, for overlap tests
   };
-
-  void addImage(const UiNode& node, const Image& image, CanvasPassStats& stats);
-  void addImageShape(const UiNode& node, const Image& image, const Rect& r, float dropY, Color color,
-                     GLuint texture, CanvasPassStats& stats);
-  void addText(const UiNode& node, const Text& text, Log& log, CanvasPassStats& stats);
-  void recordMesh(const UiNode& node, const MeshRenderer& renderer);
 
   // A draw recorded during the walk, run once the geometry is uploaded.
   struct Command {
@@ -105,6 +104,22 @@ class CanvasPass {
     int sx = 0, sy = 0, sw = 0, sh = 0;
   };
 
+  // One canvas of this frame, ready to draw.
+  struct Prepared {
+    std::vector<Command> commands;
+    GLuint buffer = 0;
+    Vec2 canvasSize;
+    Mat4 ortho;
+    double opaqueArea = 0;  // canvas units squared
+    float scale = 1;
+  };
+
+  void addImage(const UiNode& node, const Image& image, CanvasPassStats& stats);
+  void addImageShape(const UiNode& node, const Image& image, const Rect& r, float dropY, Color color,
+                     GLuint texture, CanvasPassStats& stats);
+  void addText(const UiNode& node, const Text& text, Log& log, CanvasPassStats& stats);
+  void recordMesh(const UiNode& node, const MeshRenderer& renderer);
+
   // Places points of a piece into canvas units into pending_.
   void place(const Piece& p, const Vec2* points, size_t count, float dropY);
   // Moves pending_ into the batch of `kind` (`texture` for sprites).
@@ -112,12 +127,6 @@ class CanvasPass {
   // Turns the layer's batches into commands.
   void flushLayer(CanvasPassStats& stats);
   void setScissor(Command& c) const;
-  struct Prepared {
-    std::vector<Command> commands;
-    GLuint buffer = 0;
-    Vec2 canvasSize;
-    Mat4 ortho;
-  };
   void bindGeometry(const Prepared& p);
   void execute(const Prepared& p, CanvasPassStats& stats);
 
@@ -136,6 +145,7 @@ class CanvasPass {
   Batch layer_[kKindCount];
   bool solidOpaque_ = true;
   GLuint spriteTexture_ = 0;
+  double opaqueArea_ = 0;
   std::vector<Vertex> pending_;
   std::vector<Vertex> vertices_;  // every quad of the canvas, in command order
   std::vector<Command> commands_;

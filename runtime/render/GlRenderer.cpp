@@ -85,7 +85,8 @@ void GlRenderer::render(World& world, int width, int height) {
   glClearColor(0, 0, 0, 1);
   glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (camera) {
-    canvasPass_->drawOccluders();
+    constexpr double kOccluderShare = 0.3;
+    if (canvasPass_->occludedPixels() >= kOccluderShare * width * height) canvasPass_->drawOccluders();
     drawScene(world, *camera, width, height);
   }
   canvasPass_->drawPrepared(lighting_, stats_.ui);
@@ -95,7 +96,7 @@ void GlRenderer::render(World& world, int width, int height) {
   glDepthMask(GL_TRUE);
 
   stats_.frameCount = ++frames_;
-  if (int64_t(frames_) % kGarbageInterval == 0) {
+  if (frames_ % kGarbageInterval == 0) {
     meshes_.collectGarbage();
     sprites_->collectGarbage();
   }
@@ -128,6 +129,7 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   // The background: one triangle over the target, without depth, which a
   // software rasteriser fills fastest of all.
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);  // whatever winding the last mesh of a frame left set
   glDepthMask(GL_FALSE);
   background_.use();
   const Color& top = camera.backgroundTop;

@@ -1,15 +1,20 @@
 // GlRenderer: the OpenGL ES 3.0 backend. Draws one frame of a World into the
 // framebuffer bound when render() is called:
-//   1. the main camera's background gradient (a plain clear without a camera),
-//   2. opaque meshes of the 3D scene from the main camera (back faces culled,
-//      depth-tested),
-//   3. transparent meshes back to front, then trails and particles,
-//   4. every enabled Canvas by sort order, each walked in pre-order.
+//   1. every enabled Canvas is laid out (by sort order, each tree walked in
+//      pre-order) and its geometry uploaded,
+//   2. the main camera's background gradient (a plain clear without a camera);
+//      where opaque interface covers much of the screen, its depth is marked
+//      first so the scene behind it is not shaded,
+//   3. opaque meshes of the 3D scene from the main camera, near to far (back
+//      faces culled, depth-tested),
+//   4. transparent meshes far to near, then trails and particles,
+//   5. the canvases over the scene.
 // Needs a current OpenGL ES 3.0 context for its whole life (the main loop
 // makes one, windowed or offscreen). Never touches the World's state: the
 // same frames run with or without it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +40,7 @@ struct RenderStats {
   int effectDraws = 0;      // trail and particle batches
   int canvases = 0;
   CanvasPassStats ui;       // summed over the canvases
-  double frameCount = 0;    // frames rendered so far
+  int64_t frameCount = 0;   // frames rendered so far
 };
 
 class GlRenderer {
@@ -73,7 +78,7 @@ class GlRenderer {
   GLint backgroundTop_ = -1, backgroundBottom_ = -1;
   GLuint emptyVao_ = 0;
   RenderStats stats_;
-  double frames_ = 0;
+  int64_t frames_ = 0;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;

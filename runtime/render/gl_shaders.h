@@ -183,12 +183,12 @@ layout(location = 0) in vec2 a_position;  // canvas units
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_local;     // widget units from the rectangle's centre
-layout(location = 4) in vec4 a_shape;     // half width, half height, radius or softness, unused
+layout(location = 4) in vec3 a_shape;     // half width, half height, radius (a glyph: softness)
 uniform vec2 u_canvasSize;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
-out vec4 v_shape;
+out vec3 v_shape;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
@@ -213,7 +213,7 @@ precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
-in vec4 v_shape;
+in vec3 v_shape;
 out vec4 o_color;
 float roundedCoverage() {
   float radius = v_shape.z;
@@ -249,7 +249,7 @@ precision mediump float;
 uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
-in vec4 v_shape;
+in vec3 v_shape;
 out vec4 o_color;
 void main() {
   float s = texture(u_texture, v_uv).r;

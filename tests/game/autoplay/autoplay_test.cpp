@@ -223,3 +223,49 @@ TEST(AutoplayExplore, SkippedRings) {
 }
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+TEST(AutoplayExplore, Campaign) {
+  test::BotWorld b(0, 5);
+  AutoplayOptions o = b.options(30);
+  o.shop = true;
+  o.rewards = true;
+  std::vector<LevelReport> reports;
+  auto t0 = std::chrono::steady_clock::now();
+  AutoplaySummary s = runAutoplay(*b.world, o, [&](const LevelReport& r) { reports.push_back(r); });
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  for (auto& r : reports)
+    std::printf("  level %d cleared %d rings %d %d%% score %d %.1fs frames %lld deaths %d\n", r.level, r.cleared, r.rings,
+                r.percent, r.score, r.gameSeconds, (long long)r.frames, r.deaths);
+  std::printf("cleared %d deaths %d cont %d restarts %d coins %d frames %lld cap %d %.0f ms\n", s.levelsCleared, s.deaths,
+              s.continues, s.restarts, s.coinsEarned, (long long)s.frames, s.hitFrameCap, ms);
+  std::printf("bot jumps %d taps %d ads %d videos %d cont %d restarts %d bought %d gifts %d spins %d\n", s.bot.jumps,
+              s.bot.controlTaps, s.bot.adsClosed, s.bot.videosAsked, s.bot.continuesAsked, s.bot.restartsTapped,
+              s.bot.ballsBought, s.bot.giftsCollected, s.bot.wheelSpins);
+  std::printf("coins now %d current %s chests %d\n", b.prefs().getInt(keys::kCoin), b.prefs().getString(keys::kCurrentBall).c_str(),
+              b.prefs().getInt(keys::kChestReward));
+}
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+TEST(AutoplayExplore, ChestTrace) {
+  test::BotWorld b(5, 5);
+  b.prefs().setFloat(keys::kChestFill, 80);
+  Autoplay bot;
+  BotView last = BotView::Idle;
+  int waited = 0;
+  for (int f = 0; f < 9000 && b.prefs().getInt(keys::kLevel) == 5; ++f) {
+    bot.beforeFrame(*b.world);
+    b.world->frame();
+    if (!b.videoAds.pending.empty() && ++waited >= 30) { waited = 0; b.videoAds.deliver(ShowResult::Finished); }
+    if (bot.view() != last) {
+      std::printf("f %d view %s taps %d videos %d coins %d\n", f, std::string(botViewName(bot.view())).c_str(), bot.counts().controlTaps, bot.counts().videosAsked, b.prefs().getInt(keys::kCoin));
+      last = bot.view();
+    }
+  }
+}
+}  // namespace
+}  // namespace game

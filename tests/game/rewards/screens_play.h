@@ -73,11 +73,12 @@ struct ScreensPlay : GameWorld {
     resetClassWideState();
   }
 
-  // Loads the play scene and runs until the home screen takes taps.
-  void load(int level = 1) {
+  // Loads the play scene and runs `settle` frames (by default until the
+  // home screen takes taps).
+  void load(int level = 1, int settle = kHomeReadyFrames) {
     if (level > 0) prefs().setInt(keys::kLevel, level);
     world->loadSceneNow(1);
-    frames(kHomeReadyFrames);
+    frames(settle);
   }
 
   UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
@@ -135,6 +136,16 @@ struct ScreensPlay : GameWorld {
     for (rt::SceneObject* ring : rings())
       for (size_t i = 0; i < ring->childCount(); ++i)
         if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    frames(1);
+  }
+  // Removes the walls of the ring just above the ball, so the next jump passes.
+  void openTheNextRing() {
+    BallController* b = ball();
+    auto all = rings();
+    if (!b || size_t(b->hitCount) >= all.size()) return;
+    rt::SceneObject* ring = all[size_t(b->hitCount)];
+    for (size_t i = 0; i < ring->childCount(); ++i)
+      if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
     frames(1);
   }
   // Turns a ring so that the middle of its first wall stands over the

@@ -304,6 +304,21 @@ TEST_F(ContactTest, HandlersMayDestroyReshapeOrAddBodiesDuringEvents) {
   }
 }
 
+TEST_F(ContactTest, TriggerHearsBodiesWithoutBehavioursPassThrough) {
+  // Falling pieces have no behaviours; the ring's trigger still hears them.
+  makePlatform("platform", 0, /*trigger=*/true, /*convex=*/true);
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& piece = world.createObject("piece" + std::to_string(i));
+    piece.transform().setPosition({0.3f * float(i), 1.0f + 0.5f * float(i), -1.2f});
+    piece.addComponent<SphereCollider>().setRadius(0.05f);
+    piece.addComponent<RigidBody>();
+  }
+  frames(90);
+  EXPECT_THAT(events(), ElementsAre("platform:enter:piece0", "platform:exit:piece0",
+                                    "platform:enter:piece1", "platform:exit:piece1",
+                                    "platform:enter:piece2", "platform:exit:piece2"));
+}
+
 TEST_F(ContactTest, TouchingPairsOfADestroyedColliderEndWithoutEvents) {
   SceneObject& zone = world.createObject("zone");
   zone.addComponent<MeshCollider>().setMesh(makeBox({2, 2, 2}));

@@ -299,6 +299,62 @@ TEST_F(MotionTest, BodyAddedToAMovingPieceStartsWhereThePieceIs) {
   EXPECT_EQ(piece.getComponent<Collider>()->attachedRigidBody(), nullptr);
 }
 
+TEST_F(MotionTest, FarFallingBodyFliesFreeThenLandsWhereBulletWouldPutIt) {
+  // Far above the ring nothing can touch the ball: it leaves the Bullet world
+  // and falls on its own, and comes back in time to land.
+  makePlatform("platform", 0, false, false).transform().setRotation(Quat::euler(0, 7.5f, 0));
+  SceneObject& ball = makeBall("ball", 30, 0.3f);
+  ball.getComponent<RigidBody>()->setContinuousCollision(false);
+  bool flewFree = false;
+  for (int i = 0; i < 400; ++i) {
+    frames(1);
+    flewFree = flewFree || physics.stats().bodiesInBulletWorld == 0;
+  }
+  EXPECT_TRUE(flewFree);
+  EXPECT_THAT(events(), ElementsAre("platform:collision:ball", "ball:collision:platform"));
+  EXPECT_NEAR(ball.transform().position().y, kThickness / 2 + 0.3f, 0.01f);
+
+  // Free flight is the same semi-implicit Euler as Bullet's: after n steps of
+  // dt from rest, y has dropped by g dt^2 n (n + 1) / 2.
+  World w;
+  SceneObject& stone = w.createObject("stone");
+  stone.transform().setPosition({0, 100, 0});
+  stone.addComponent<SphereCollider>().setRadius(0.1f);
+  stone.addComponent<RigidBody>();
+  auto& p = PhysicsSystem::of(w);
+  for (int n = 0; n < 50; ++n) p.fixedStep(0.02f);
+  EXPECT_EQ(p.stats().bodiesInBulletWorld, 0);
+  EXPECT_NEAR(stone.transform().position().y, 100 - 9.81f * 0.02f * 0.02f * 50 * 51 / 2, 1e-3f);
+  EXPECT_NEAR(stone.getComponent<RigidBody>()->velocity().y, -9.81f * 0.02f * 50, 1e-4f);
+}
+
+TEST_F(MotionTest, BodyWithoutColliderFallsAndTouchesNothing) {
+  makePlatform("platform", 0, false, false);
+  SceneObject& quarter = world.createObject("quarter");
+  quarter.transform().setPosition({0, 1, -1.2f});
+  auto& body = quarter.addComponent<RigidBody>();
+  body.addTorque({0, 1, 0});
+  frames(60);
+  EXPECT_LT(quarter.transform().position().y, -3.0f) << "it falls through the ring";
+  EXPECT_GT(std::fabs(body.angularVelocity().y), 0.0f);
+  EXPECT_THAT(events(), IsEmpty());
+}
+
+TEST_F(MotionTest, SpinIsCappedAtTheMaximumAngularVelocity) {
+  SceneObject& piece = world.createObject("piece");
+  piece.addComponent<BoxCollider>().setSize({0.1f, 0.1f, 0.1f});
+  auto& body = piece.addComponent<RigidBody>();
+  body.setUseGravity(false);
+  body.setAngularDrag(0);
+  body.addTorque({0, 250'000'000.0f, 0});
+  physics.fixedStep(0.02f);
+  EXPECT_NEAR(body.angularVelocity().length(), 7.0f, 1e-3f);
+  body.setMaxAngularVelocity(20);
+  body.addTorque({0, 250'000'000.0f, 0});
+  physics.fixedStep(0.02f);
+  EXPECT_NEAR(body.angularVelocity().length(), 20.0f, 1e-3f);
+}
+
 TEST_F(MotionTest, MassZeroOrNoGravityDoesNotFallAndDragSlows) {
   struct Case {
     const char* name;

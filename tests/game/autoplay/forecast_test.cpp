@@ -1,0 +1,214 @@
+// The jump forecast against the real physics: in the real play scene the
+// test taps at moments the forecast has judged, and checks what the ball
+// then does. Margins are zero where the forecast's own edges are tested.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "game/autoplay/jump_forecast.h"
+#include "runtime/physics/RigidBody.h"
+#include "tests/game/play/play_fixture.h"
+
+namespace game {
+namespace {
+
+constexpr ForecastMargins kNoMargins{0, 0, 0, 0};
+
+BallController& startPlaying(test::PlayWorld& p) {
+  p.frames(1);
+  p.camera().startGameFromHere();
+  p.frames(40);
+  p.camera().enableLevel();  // past the shield offer, which this scene has no screen for
+  p.frames(5);
+  return *p.ball();
+}
+
+rt::MeshCollider* platformOf(rt::SceneObject& ring) {
+  for (size_t k = 0; k < ring.childCount(); ++k)
+    if (ring.child(k)->compareTag("inner")) return ring.child(k)->getComponent<rt::MeshCollider>();
+  return nullptr;
+}
+
+// The lowest ring above the ball whose platform is still a trigger.
+rt::SceneObject* ringAboveBall(test::PlayWorld& p, BallController& ball) {
+  rt::SceneObject* best = nullptr;
+  float y = ball.transform().position().y;
+  for (rt::SceneObject* ring : p.rings()) {
+    rt::MeshCollider* c = platformOf(*ring);
+    float ry = ring->transform().position().y;
+    if (c && c->isTrigger() && ry > y && (!best || ry < best->transform().position().y)) best = ring;
+  }
+  return best;
+}
+
+// Runs frames until a forecast for the coming frame satisfies `want`; the
+// frame's forecast is returned, nothing when none did within `limit`.
+std::optional<JumpForecast> waitFor(test::PlayWorld& p, BallController& ball,
+                                    const ForecastMargins& margins,
+                                    const std::function<bool(const JumpForecast&)>& want,
+                                    int limit = 240) {
+  for (int i = 0; i < limit; ++i) {
+    JumpForecast f = forecastJump(*p.world, ball, margins);
+    if (f.exact && want(f)) return f;
+    p.world->frame();
+  }
+  return std::nullopt;
+}
+
+struct Outcome {
+  bool died = false;
+  bool targetCounted = false;  // the ring above counted the pass
+  int passes = 0;
+};
+
+// Taps for the coming frame and follows the jump until the ball has died or
+// come to rest again.
+Outcome jump(test::PlayWorld& p, BallController& ball) {
+  rt::SceneObject* target = ringAboveBall(p, ball);
+  rt::MeshCollider* platform = target ? platformOf(*target) : nullptr;
+  int before = ball.hitCount;
+  p.jump();
+  p.runUntil([&] { return ball.isOver; }, 70);
+  Outcome o;
+  o.died = ball.isOver;
+  o.targetCounted = platform && !platform->isTrigger();
+  o.passes = ball.hitCount - before;
+  return o;
+}
+
+TEST(Forecast, ASafeJumpPassesExactlyTheRingAbove) {
+  int jumps = 0;
+  for (int level : {40, 120}) {
+    for (uint64_t seed : {1u, 2u, 3u}) {
+      test::PlayWorld p(level, seed);
+      BallController& ball = startPlaying(p);
+      for (int k = 0; k < 12; ++k) {
+        auto f = waitFor(p, ball, {}, [](const JumpForecast& f) { return f.safe; });
+        ASSERT_TRUE(f) << "level " << level << " seed " << seed << ": no safe moment in 4 s";
+        Outcome o = jump(p, ball);
+        ASSERT_FALSE(o.died) << "level " << level << " seed " << seed << " jump " << k;
+        EXPECT_TRUE(o.targetCounted) << "level " << level << " seed " << seed << " jump " << k;
+        EXPECT_EQ(o.passes, 1) << "level " << level << " seed " << seed << " jump " << k;
+        ++jumps;
+      }
+    }
+  }
+  EXPECT_EQ(jumps, 72);
+}
+
+TEST(Forecast, WallClearanceSeparatesTheJumpsThatDieFromThoseThatPass) {
+  int intoWall = 0, clear = 0;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    test::PlayWorld p(seed % 2 ? 120 : 400, seed);
+    BallController& ball = startPlaying(p);
+    rt::Random r;
+    r.setSeed(seed);
+    for (int k = 0; k < 12 && !ball.isOver; ++k) {
+      p.frames(r.intRange(0, 40));
+      auto f = waitFor(p, ball, kNoMargins, [](const JumpForecast& f) {
+        return f.passCounts && f.spikeClearance > 0.1f;
+      });
+      if (!f) break;
+      Outcome o = jump(p, ball);
+      std::printf("clr %.2f died %d\n", f->wallClearanceDegrees, o.died);
+      if (f->wallClearanceDegrees < -3) {
+        ++intoWall;
+        EXPECT_TRUE(o.died) << "seed " << seed << ": clearance " << f->wallClearanceDegrees;
+      } else if (f->wallClearanceDegrees > 0.5f) {
+        ++clear;
+        EXPECT_FALSE(o.died) << "seed " << seed << ": clearance " << f->wallClearanceDegrees;
+      }
+      if (!o.died) p.frames(20);
+    }
+  }
+  EXPECT_GE(intoWall, 10);
+  EXPECT_GE(clear, 10);
+}
+
+TEST(Forecast, SpikeClearanceSeparatesTheJumpsThatDieFromThoseThatPass) {
+  int deaths = 0, nearMisses = 0;
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    test::PlayWorld p(120, seed);
+    BallController& ball = startPlaying(p);
+    rt::Random r;
+    r.setSeed(seed);
+    for (int k = 0; k < 60 && !ball.isOver; ++k) {
+      p.openEveryRing();
+      if (ball.auraOn()) ball.aura()->setActive(false);  // an aura would take the spike's hit
+      // Jumps past a spike, some close, some straight into it.
+      bool nearSpike = k % 3 != 0;
+      p.frames(r.intRange(0, 20));
+      auto f = waitFor(p, ball, kNoMargins, [&](const JumpForecast& f) {
+        return f.passCounts && (!nearSpike || f.spikeClearance < 0.25f);
+      }, 60);
+      if (!f) continue;
+      if (ball.auraOn()) ball.aura()->setActive(false);
+      Outcome o = jump(p, ball);
+      if (o.died) {
+        ++deaths;
+        EXPECT_LT(f->spikeClearance, 0.0f) << "seed " << seed << " jump " << k;
+      } else {
+        if (f->spikeClearance < 0.25f) ++nearMisses;
+        p.frames(20);
+      }
+      EXPECT_TRUE(o.died || f->spikeClearance < 0.02f || o.passes == 1) << "seed " << seed;
+    }
+  }
+  EXPECT_GE(deaths, 5);
+  EXPECT_GE(nearMisses, 10);
+}
+
+TEST(Forecast, ThePassCountsExactlyWhenTheForecastSaysSo) {
+  int counted = 0;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    test::PlayWorld p(1, seed);
+    p.ui().circleCount = 40;
+    BallController& ball = startPlaying(p);
+    rt::Random r;
+    r.setSeed(seed);
+    for (int k = 0; k < 25; ++k) {
+      p.openEveryRing();
+      p.frames(r.intRange(0, 50));
+      p.openEveryRing();
+      auto f = waitFor(p, ball, kNoMargins, [](const JumpForecast&) { return true; });
+      if (!f || !ringAboveBall(p, ball)) break;
+      Outcome o = jump(p, ball);
+      ASSERT_FALSE(o.died);
+      EXPECT_EQ(o.targetCounted, f->passCounts) << "seed " << seed << " jump " << k;
+      counted += o.targetCounted;
+      if (!o.targetCounted) break;  // a ring left behind: the tower is off its plan
+      p.frames(20);
+    }
+  }
+  EXPECT_GE(counted, 200);
+}
+
+TEST(Forecast, LooksWithoutChangingAnything) {
+  // Two worlds from the same seed get the same taps; one is forecast at
+  // every frame. They must not drift apart.
+  test::PlayWorld a(120, 9), b(120, 9);
+  BallController& ballA = startPlaying(a);
+  BallController& ballB = startPlaying(b);
+  for (int frame = 0; frame < 900; ++frame) {
+    (void)forecastJump(*b.world, ballB);
+    if (frame % 97 == 0) {
+      a.jump();
+      b.jump();
+    } else {
+      a.world->frame();
+      b.world->frame();
+    }
+  }
+  EXPECT_EQ(ballA.transform().position(), ballB.transform().position());
+  EXPECT_EQ(ballA.rigidBody()->velocity(), ballB.rigidBody()->velocity());
+  EXPECT_EQ(ballA.hitCount, ballB.hitCount);
+  auto ringsA = a.rings(), ringsB = b.rings();
+  ASSERT_EQ(ringsA.size(), ringsB.size());
+  for (size_t i = 0; i < ringsA.size(); ++i)
+    EXPECT_EQ(ringsA[i]->transform().rotation(), ringsB[i]->transform().rotation());
+  EXPECT_EQ(a.world->random().nextU32(), b.world->random().nextU32());
+}
+
+}  // namespace
+}  // namespace game

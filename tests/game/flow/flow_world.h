@@ -1,0 +1,273 @@
+// The real play scene with its screens, headless, on a temporary profile,
+// for the level flow: taps go through the real input path, videos are
+// answered when a test delivers them, and every class-wide value the flow
+// keeps is reset between tests as a new launch would start it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/autoplay/taps.h"
+#include "game/ball/BallController.h"
+#include "game/ball/cameraFollow.h"
+#include "game/ball/coinMover.h"
+#include "game/core/pref_keys.h"
+#include "game/flow/SelectionScript.h"
+#include "game/flow/UIManager.h"
+#include "game/level/Rotator.h"
+#include "game/rewards/AdWait.h"
+#include "game/rewards/DailyRewardController.h"
+#include "game/rewards/ballAdWait.h"
+#include "game/scene/play_scene.h"
+#include "game/scene/screens_build.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+#include "tests/game/support/game_world.h"
+
+namespace game::test {
+
+// Every class-wide value of the flow back to what a new launch starts with.
+inline void resetLaunchState() {
+  SelectionScript::canStartGame = false;
+  UIManager::isSound = true;
+  UIManager::isVibrate = false;
+  UIManager::currentScore = 0;
+  UIManager::lvlContClear = 0;
+  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
+  UIManager::doubleCoinRewardBool = UIManager::openChestRewarddBool = false;
+  UIManager::chestCoinDoubleRewardBool = false;
+  cameraFollow::isRewardedvideo = false;
+  ballAdWait::winball = DailyRewardController::isboublereward = AdWait::storeballadbool = false;
+}
+
+// The first object named `name` at or below `root`, active or not.
+inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) {
+  if (!root) return nullptr;
+  if (root->name() == name) return root;
+  for (size_t i = 0; i < root->childCount(); ++i)
+    if (rt::SceneObject* o = findUnder(root->child(i), name)) return o;
+  return nullptr;
+}
+
+inline std::string textOf(rt::SceneObject* o) {
+  auto* t = o ? o->getComponent<rt::Text>() : nullptr;
+  return t ? t->text() : std::string("<no text>");
+}
+
+inline bool shown(const rt::Ref<rt::SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+// A short message on screen (showFloatingText): what it says and where.
+struct Popup {
+  std::string message;
+  std::string parent;
+};
+
+struct FlowWorld : GameWorld {
+  // A home tap away from every control.
+  static constexpr rt::Vec2 kEmptyHome{540, 900};
+  static constexpr float kFps = 60;
+
+  explicit FlowWorld(int level = 1, uint64_t seed = 1) {
+    resetLaunchState();
+    if (level > 0) prefs().setInt(keys::kLevel, level);
+    world->random().setSeed(seed);
+    world->system<rt::EventSystem>();
+    world->registerScene(1, "play", [](rt::World& w) {
+      buildPlayScene(w);
+      buildScreens(w);
+    });
+    world->loadSceneNow(1);
+  }
+  ~FlowWorld() {
+    world.reset();
+    resetLaunchState();
+  }
+
+  UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
+  cameraFollow& cam() { return *world->findObjectOfType<cameraFollow>(); }
+  BallController* ball() { return world->findObjectOfType<BallController>(); }
+  int coins() { return prefs().getInt(keys::kCoin); }
+  bool owns(const std::string& ball) { return prefs().getString(ball) == keys::kAvailable; }
+
+  // The control `name` under `screen`; a test failure when it is missing.
+  rt::SceneObject& control(const rt::Ref<rt::SceneObject>& screen, std::string_view name) {
+    rt::SceneObject* o = findUnder(screen.get(), name);
+    if (!o) {
+      ADD_FAILURE() << "no \"" << name << "\" under " << (screen ? screen->name() : "nothing");
+      o = world->find("frontCanvas");  // taps somewhere harmless instead of crashing
+    }
+    return *o;
+  }
+  // A player's tap on a control, where it is drawn.
+  void tap(rt::SceneObject& o) {
+    auto at = screenPointOf(o);
+    ASSERT_TRUE(at.has_value()) << o.name() << " has no place on the screen";
+    tapAt(*at);
+  }
+  // A press on one frame and its release on the next, at a window point.
+  void tapAt(rt::Vec2 at) {
+    pressAt(*world, at);
+    step();
+    releaseAt(*world, at);
+    step();
+  }
+  void tap(const rt::Ref<rt::SceneObject>& screen, std::string_view name) {
+    tap(control(screen, name));
+  }
+  void tapEmptyHome() { tapAt(kEmptyHome); }
+  // A tap where no control is: a jump during play.
+  void jump() { tapAt({30, 300}); }
+  void backKey() {
+    world->input().backReleased = true;
+    step();
+  }
+
+  // One game frame; `afterFrame` watches every frame the helpers run.
+  std::function<void()> afterFrame;
+  void step() {
+    world->frame();
+    if (afterFrame) afterFrame();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  void seconds(float s) { frames(int(std::lround(s * kFps))); }
+
+  template <class Pred>
+  bool runUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      step();
+    }
+    return done();
+  }
+
+  // Play from the home screen by a tap on its empty middle, past the start
+  // guard and the home screen's exit.
+  void startPlay() {
+    SelectionScript::canStartGame = true;
+    frames(1);
+    tapEmptyHome();
+    ASSERT_TRUE(cam().target) << "the tap started play";
+    seconds(0.6f);
+  }
+
+  // The five rings built at the start are the whole tower: a level cleared
+  // in five taps.
+  void shortTower() { ui().circleCount = 5; }
+
+  std::vector<rt::SceneObject*> rings() {
+    std::vector<rt::SceneObject*> out;
+    if (rt::SceneObject* level = world->find("Level"))
+      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
+    return out;
+  }
+  void openEveryRing() {
+    for (rt::SceneObject* ring : rings())
+      for (size_t i = 0; i < ring->childCount(); ++i)
+        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    frames(1);
+  }
+  // One tap, one ring passed (the rings are open).
+  void passOneRing() {
+    BallController* b = ball();
+    ASSERT_NE(b, nullptr);
+    int before = b->hitCount;
+    jump();
+    ASSERT_TRUE(runUntil([&] { return b->hitCount == before + 1; }, 120)) << "ring " << before;
+    frames(3);
+  }
+  // Climbs the whole (short, open) tower: progress reaches 100.
+  void climbToTheTop() {
+    openEveryRing();
+    BallController* b = ball();
+    ASSERT_NE(b, nullptr);
+    while (b->prcntage < 100 && b->hitCount < 60) {
+      passOneRing();
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  // From a started short tower to the clear screen.
+  void clearToTheScreen() {
+    climbToTheTop();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(runUntil([&] { return shown(ui().clearPop); }, 12 * 60)) << "the clear screen";
+  }
+  // A short level from the home screen to its clear screen.
+  void playToTheClearScreen() {
+    shortTower();
+    startPlay();
+    if (::testing::Test::HasFatalFailure()) return;
+    clearToTheScreen();
+  }
+
+  // Turns the ring above the ball so that a wall stands over it, and stops it.
+  void putAWallOverTheBall() {
+    BallController* b = ball();
+    ASSERT_NE(b, nullptr);
+    rt::SceneObject* ring = nullptr;
+    float y = b->transform().position().y;
+    for (rt::SceneObject* r : rings())
+      if (r->transform().position().y > y && (!ring || r->transform().position().y <
+                                                           ring->transform().position().y))
+        ring = r;
+    ASSERT_NE(ring, nullptr);
+    rt::SceneObject* wall = nullptr;
+    for (size_t i = 0; i < ring->childCount() && !wall; ++i)
+      if (ring->child(i)->compareTag("outer")) wall = ring->child(i);
+    ASSERT_NE(wall, nullptr) << "the ring has a wall";
+    auto* mesh = wall->getComponent<rt::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->mesh);
+    rt::Vec3 c{};
+    for (rt::Vec3 v : mesh->mesh->positions) c += v;
+    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
+    ring->getComponent<Rotator>()->rotateSpeed = 0;
+    ring->transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+  }
+  // A jump into a wall: the ball dies.
+  void dieOnAWall() {
+    putAWallOverTheBall();
+    if (::testing::Test::HasFatalFailure()) return;
+    BallController* b = ball();
+    jump();
+    ASSERT_TRUE(runUntil([&] { return b->isOver; }, 90)) << "the ball hit the wall";
+  }
+
+  // The short messages on screen now.
+  std::vector<Popup> popups() {
+    std::vector<Popup> out;
+    for (rt::Text* t : world->findObjectsOfType<rt::Text>(true)) {
+      rt::SceneObject* root = t->object().parent();
+      if (!root || root->name().rfind("textParent", 0) != 0 || !root->activeInHierarchy()) continue;
+      rt::SceneObject* parent = root->parent();
+      out.push_back({t->text(), parent ? parent->name() : std::string()});
+    }
+    return out;
+  }
+  int popupCount(std::string_view message) {
+    int n = 0;
+    for (const Popup& p : popups()) n += p.message == message;
+    return n;
+  }
+  // Coins created and not yet landed, with their values.
+  int coinsInFlight() {
+    int sum = 0;
+    for (coinMover* c : world->findObjectsOfType<coinMover>(true)) sum += c->increaseValues;
+    return sum;
+  }
+  int coinPieces() { return int(world->findObjectsOfType<coinMover>(true).size()); }
+  int countEvents(std::string_view name) {
+    int n = 0;
+    for (const std::string& e : analytics.events) n += e == name;
+    return n;
+  }
+};
+
+}  // namespace game::test

@@ -1,0 +1,123 @@
+// The second hand of a bot session: it takes the video offers the bot leaves
+// alone (the bot continues, opens the chest and takes the shield by video,
+// collects the free gift and spins the free turn), each once per showing of
+// its screen, the way a player who likes rewards would:
+//
+//   home screen   "Win a Ball"              gift panel   double the gift
+//   store         the video ball offer,     wheel        spin again by video,
+//                 free coins                             then spin
+//   level clear   double the coins          coin prize   double the coins
+//
+// It presses buttons as a tap's click would (rt::Button::click), never while
+// the bot's own tap is under way, while an ad's card is up, or while the
+// store rolls; it acts after a screen has shown for a few frames, before the
+// bot (which waits for Autoplay::kSettleFrames) would move on.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "game/autoplay/Autoplay.h"
+#include "game/autoplay/screen_reading.h"
+#include "game/ball/cameraFollow.h"
+#include "game/flow/SelectionScript.h"
+#include "game/flow/UIManager.h"
+#include "game/rewards/AdWait.h"
+#include "game/rewards/DailyRewardController.h"
+#include "game/rewards/FortuneWheelManager.h"
+#include "game/rewards/ballAdWait.h"
+#include "runtime/platform/AdNetwork.h"
+#include "runtime/scene/World.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+
+namespace game::test {
+
+class SecondHand {
+ public:
+  static constexpr int kLookFrames = 10;   // a screen shows this long before the hand acts
+  static constexpr int kSpacingFrames = 30;
+
+  // Offers pressed, by name.
+  const std::map<std::string, int>& presses() const { return presses_; }
+  // Showings of each screen, by its object's name.
+  const std::map<std::string, int>& visits() const { return visits_; }
+
+  void afterFrame(rt::World& w) {
+    ++frame_;
+    UIManager* ui = w.findObjectOfType<UIManager>();
+    rt::SceneObject* screen = ui ? topScreen(*ui) : nullptr;
+    if (screen != screen_.get()) {
+      if (screen) ++visits_[screen->name()];
+      screen_ = screen;
+      since_ = frame_;
+      done_.clear();
+    }
+    if (!screen || frame_ - since_ < kLookFrames || w.input().pointerHeld ||
+        frame_ - last_ < kSpacingFrames)
+      return;
+    if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
+    cameraFollow* cam = w.findObjectOfType<cameraFollow>();
+    if (cam && cam->storeBackBtn && cam->storeBackBtn->color().a != 1.0f) return;  // a roll
+    if (!videoCanBeHad(w)) return;
+
+    if (screen == ui->homeCanvas.get()) {
+      if (ballAdWait* offer = w.findObjectOfType<ballAdWait>();
+          offer && SelectionScript::canStartGame && offer->timeDisplayText &&
+          offer->timeDisplayText->text() == ballAdWait::kReadyText)
+        press("win a ball", &offer->object());
+    } else if (screen == ui->rewardCanvas.get()) {
+      if (DailyRewardController* gift = w.findObjectOfType<DailyRewardController>())
+        press("double gift", gift->adBtn.get());
+    } else if (screen == ui->spinCanvas.get()) {
+      pressOnWheel(w);
+    } else if (screen == ui->storeCanvas.get()) {
+      AdWait* offer = w.findObjectOfType<AdWait>();  // only while the video page shows
+      if (!(offer && press("store video ball", offer->adBtn.get())) && cam && cam->getCoinBtn)
+        press("store coins", &cam->getCoinBtn->object());
+    } else if (screen == ui->clearPop.get()) {
+      if (frame_ - since_ > 40) press("double clear coins", w.find("chestAdButton"));
+    } else if (screen == ui->coinRewardPop.get()) {
+      press("double chest coins", findShown(screen, "double"));
+    }
+  }
+
+ private:
+  // The screen in front, in the order the bot looks at them.
+  static rt::SceneObject* topScreen(UIManager& ui) {
+    for (rt::SceneObject* s : {ui.rewardCanvas.get(), ui.spinCanvas.get(), ui.storeCanvas.get(),
+                               ui.shieldCanvas.get(), ui.skinRewardPop.get(),
+                               ui.coinRewardPop.get(), ui.chestRewardPop.get(), ui.clearPop.get(),
+                               ui.ovrCanvas.get(), ui.homeCanvas.get()})
+      if (isShown(s)) return s;
+    return nullptr;
+  }
+
+  void pressOnWheel(rt::World& w) {
+    FortuneWheelManager* wheel = w.findObjectOfType<FortuneWheelManager>();
+    if (!wheel || wheel->_isStarted || coinsInFlight(w)) return;
+    // After the free turn has paid, a video buys a second turn.
+    press("wheel spin", wheel->buyButton ? &wheel->buyButton->object() : nullptr);
+  }
+
+
+  // Presses a usable control once per showing of its screen.
+  bool press(const std::string& offer, rt::SceneObject* control) {
+    if (done_.count(offer) || !isUsable(control)) return false;
+    auto* button = control->getComponent<rt::Button>();
+    if (!button) return false;
+    done_[offer] = true;
+    ++presses_[offer];
+    last_ = frame_;
+    button->click();
+    return true;
+  }
+
+  int64_t frame_ = 0, since_ = 0, last_ = -kSpacingFrames;
+  rt::Ref<rt::SceneObject> screen_;
+  std::map<std::string, bool> done_;
+  std::map<std::string, int> presses_;
+  std::map<std::string, int> visits_;
+};
+
+}  // namespace game::test

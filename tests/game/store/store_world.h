@@ -1,0 +1,195 @@
+// The real play scene with its screens (buildPlayScene and buildScreens, as
+// the app registers them) on the recording fakes of GameWorld, headless, for
+// the ball store: the profile is prepared before load(), the store is opened
+// with the home screen's own "store" button, taps and drags go through the
+// real input path, and the mixer records every clip start so the roll's
+// ticks can be timed. The class-wide values the scene keeps across loads are
+// put back before and after each use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/autoplay/taps.h"
+#include "game/ball/cameraFollow.h"
+#include "game/core/ball_keys.h"
+#include "game/core/pref_keys.h"
+#include "game/flow/SelectionScript.h"
+#include "game/flow/UIManager.h"
+#include "game/rewards/AdWait.h"
+#include "game/rewards/reward_flags.h"
+#include "game/scene/play_scene.h"
+#include "game/scene/screens_build.h"
+#include "game/store/StoreManager.h"
+#include "game/store/storeScroll.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+#include "tests/game/support/game_world.h"
+
+namespace game::test {
+
+// The class-wide values the store's scene reads or writes, as a new launch
+// starts them.
+inline void resetStoreClassWideState() {
+  clearRequestFlags();
+  SelectionScript::canStartGame = false;
+  cameraFollow::isRewardedvideo = false;
+  UIManager::isSound = true;
+  UIManager::isVibrate = false;
+  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
+  UIManager::currentScore = 0;
+  UIManager::lvlContClear = 0;
+}
+
+// The first object named `name` at or below `root`, active or not.
+inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) {
+  if (!root) return nullptr;
+  if (root->name() == name) return root;
+  for (size_t i = 0; i < root->childCount(); ++i)
+    if (rt::SceneObject* o = findUnder(root->child(i), name)) return o;
+  return nullptr;
+}
+
+inline bool shown(const rt::SceneObject* o) { return o && o->activeInHierarchy(); }
+
+struct StoreWorld : GameWorld {
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  explicit StoreWorld(uint64_t seed = 1) {
+    resetStoreClassWideState();
+    world->random().setSeed(seed);
+    world->system<rt::EventSystem>();
+    mixer().setRecordStarts(true);
+    registerScene();
+  }
+  ~StoreWorld() {
+    world.reset();  // the scene's last words while the class-wide values are ours
+    resetStoreClassWideState();
+  }
+  // A relaunch on the same profile: a new World, the scene registered again.
+  void relaunch(uint64_t seed = 1) {
+    makeWorld();
+    world->random().setSeed(seed);
+    world->system<rt::EventSystem>();
+    mixer().setRecordStarts(true);
+    registerScene();
+  }
+
+  // Loads the play scene at `level` and lets the home screen take taps at
+  // once (the scene allows them after 1.5 s; the tests need not wait).
+  void load(int level = 1) {
+    prefs().setInt(keys::kLevel, level);
+    world->loadSceneNow(1);
+    frames(2);
+    SelectionScript::canStartGame = true;
+  }
+  // Taps the home screen's store button and waits until the store stands:
+  // the tiles' first frame, the pager's set-up and the panel's slide-in.
+  void openStore() {
+    ASSERT_TRUE(tap("store"));
+    ASSERT_TRUE(shown(ui().storeCanvas.get())) << "the store button opened no store";
+    frames(25);
+  }
+
+  UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
+  cameraFollow& camera() { return *world->findObjectOfType<cameraFollow>(); }
+  storeScroll& pager() { return *world->findObjectsOfType<storeScroll>(true).front(); }
+  rt::Mixer& mixer() { return world->system<rt::AudioSystem>().mixer(); }
+  rt::SceneObject* store() { return ui().storeCanvas.get(); }
+  rt::SceneObject& tile(int number) {
+    rt::SceneObject* t = findUnder(store(), ballKey(number));
+    EXPECT_NE(t, nullptr) << "no tile " << ballKey(number);
+    return *t;
+  }
+  StoreManager& item(int number) { return *tile(number).getComponent<StoreManager>(); }
+  bool tileShows(int number, size_t child) { return tile(number).child(child)->activeSelf(); }
+
+  // A tap where the control is drawn, through the event system.
+  bool tap(rt::SceneObject* control) {
+    if (!control) {
+      ADD_FAILURE() << "nothing to tap";
+      return false;
+    }
+    bool placed = tapControl(*world, *control);
+    EXPECT_TRUE(placed) << control->name() << " has no place on the screen";
+    return placed;
+  }
+  bool tap(std::string_view name) {
+    rt::SceneObject* o = world->find(name);
+    if (!o) ADD_FAILURE() << "no active object named " << name;
+    return o && tap(o);
+  }
+  bool tapTile(int number) { return tap(&tile(number)); }
+  void pressBack() {
+    world->input().backReleased = true;
+    frames(1);
+  }
+
+  // A finger on the pager: down at its middle, then `steps` frames moving by
+  // `step` window pixels each, lifted on the frame after the last move.
+  void dragPager(rt::Vec2 step, int steps) {
+    auto at = screenPointOf(pager().object());
+    ASSERT_TRUE(at.has_value());
+    rt::Vec2 p = *at;
+    pressAt(*world, p);
+    frames(1);
+    for (int i = 0; i < steps; ++i) {
+      p += step;
+      world->input().pointerPosition = p;
+      frames(1);
+    }
+    releaseAt(*world, p);
+    frames(1);
+  }
+  // A quick flick (a sixth of a second) that moves the content by `dx`.
+  void flick(float dx) { dragPager({dx / 10, 0}, 10); }
+  // Runs until the pager's glide is over.
+  bool settlePager() {
+    return runUntil([&] { return !pager().lerp; }, 240);
+  }
+
+  // The messages (FloatingText) shown now directly under the object `parent`.
+  std::vector<std::string> messagesUnder(std::string_view parent) {
+    std::vector<std::string> out;
+    rt::SceneObject* p = findUnder(store(), parent);
+    if (!p) return out;
+    for (size_t i = 0; i < p->childCount(); ++i) {
+      rt::SceneObject* c = p->child(i);
+      if (c->name().rfind("textParent", 0) != 0 || c->isBeingDestroyed()) continue;
+      if (rt::SceneObject* label = c->child(0))
+        if (auto* t = label->getComponent<rt::Text>()) out.push_back(t->text());
+    }
+    return out;
+  }
+  // Mixer seconds of every start of `clip` so far.
+  std::vector<double> startsOf(std::string_view clip) {
+    std::vector<double> out;
+    for (const rt::VoiceStart& s : mixer().starts())
+      if (s.clip == clip) out.push_back(s.time);
+    return out;
+  }
+
+  template <class Pred>
+  bool runUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      world->frame();
+    }
+    return done();
+  }
+
+ private:
+  void registerScene() {
+    world->registerScene(1, "play", [](rt::World& w) {
+      buildPlayScene(w);
+      buildScreens(w);
+    });
+  }
+};
+
+}  // namespace game::test
