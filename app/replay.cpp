@@ -55,12 +55,20 @@ void ReplayRecorder::finish(int64_t frames) {
 }
 
 std::unique_ptr<ReplayPlayer> ReplayPlayer::load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "'" + path + "' cannot be read";
+    return nullptr;
+  }
+  return parse(in, path, error);
+}
+
+std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::string& path,
+                                                  std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<ReplayPlayer> {
     if (error) *error = "'" + path + "' " + why;
     return nullptr;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot be read");
   std::string line;
   if (!std::getline(in, line)) return fail("is not a replay file (it is empty)");
   std::istringstream first(line);

@@ -79,6 +79,9 @@ class ReplayPlayer {
   // Reads the whole file; nullptr and one clear message when it is not a
   // replay, of another version, or truncated.
   static std::unique_ptr<ReplayPlayer> load(const std::string& path, std::string* error);
+  // The same from text; `name` is what messages call it.
+  static std::unique_ptr<ReplayPlayer> parse(std::istream& in, const std::string& name,
+                                             std::string* error);
   const ReplayHeader& header() const { return header_; }
   int64_t frames() const { return frames_; }
   // Called at the start of every frame: sets that frame's recorded input.

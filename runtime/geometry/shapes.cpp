@@ -67,9 +67,9 @@ MeshPtr makeBox(Vec3 size) {
   Vec3 h = size * 0.5f;
   // Each face: its normal and two axes spanning it.
   const Vec3 faces[6][3] = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
   };
   for (const auto& f : faces) {
     Vec3 n = f[0], u = f[1], v = f[2];
@@ -152,8 +152,8 @@ MeshPtr makeCylinder(float radius, float height, int segments) {
   return b.finish();
 }
 
-MeshPtr makeAnnulusSector(float innerRadius, float outerRadius, float thickness,
-                          float startDegrees, float endDegrees, int segments) {
+MeshPtr makeAnnulusSector(float innerRadius, float outerRadius, float thickness, float startDegrees,
+                          float endDegrees, int segments) {
   require(innerRadius >= 0, "makeAnnulusSector: innerRadius must be >= 0");
   require(outerRadius > innerRadius, "makeAnnulusSector: outerRadius must exceed innerRadius");
   require(thickness > 0, "makeAnnulusSector: thickness must be > 0");

@@ -31,7 +31,7 @@ MeshPtr makeCylinder(float radius, float height, int segments);
 // `segments` equal steps (at least 1, each below 180 degrees); each step is
 // one convex part, so the parts' union is exactly what is drawn. A range of
 // 360 degrees or more gives a closed ring without end caps.
-MeshPtr makeAnnulusSector(float innerRadius, float outerRadius, float thickness,
-                          float startDegrees, float endDegrees, int segments);
+MeshPtr makeAnnulusSector(float innerRadius, float outerRadius, float thickness, float startDegrees,
+                          float endDegrees, int segments);
 
 }  // namespace rt

@@ -29,7 +29,7 @@ struct BodySlot {
   Collider* collider = nullptr;  // nullptr for a body without collider
   RigidBody* body = nullptr;     // the body driving this slot, if any
   SceneObject* object = nullptr;
-  bool dead = false;   // removed; freed at the next step
+  bool dead = false;    // removed; freed at the next step
   bool queued = false;  // in the list of slots to reconcile at the next step
 
   // ---- applied to Bullet ----
@@ -37,13 +37,15 @@ struct BodySlot {
   bool trigger = false;
   bool inWorld = false;
   std::unique_ptr<btRigidBody> bt;
-  std::unique_ptr<btCollisionShape> ownShape;  // spheres, boxes, the stand-in of a body without collider
-  std::shared_ptr<const MeshShape> meshShape;  // hulls shared through the ShapeCache
-  btCollisionShape* shape = nullptr;           // the one in use
+  // The shape in use: a sphere or box of its own, hulls shared through the
+  // ShapeCache, or the unit cube of a body without collider.
+  std::unique_ptr<btCollisionShape> ownShape;
+  std::shared_ptr<const MeshShape> meshShape;
+  btCollisionShape* shape = nullptr;
   // What the shape was built from, to notice changes.
   Vec3 shapeScale{1, 1, 1};
-  Vec3 shapeCenter{};   // sphere / box centre, object units
-  Vec3 shapeSize{};     // sphere radius in x, or box size
+  Vec3 shapeCenter{};  // sphere / box centre, object units
+  Vec3 shapeSize{};    // sphere radius in x, or box size
   uint64_t shapeMeshId = 0;
   bool shapeConvex = false;
   // Bullet's origin relative to the object's origin: the scaled centre.
@@ -70,8 +72,8 @@ struct BodySlot {
   // ---- dynamic ----
   // Out of the Bullet world, a dynamic body flies free: nothing can touch it
   // this step, so the step integrates it alone (see PhysicsWorld::flyFree).
-  int regionBox = -1;   // its box in this step's ReachRegion, or -1
-  int freeSteps = 0;    // steps in a row with nothing in reach
+  int regionBox = -1;         // its box in this step's ReachRegion, or -1
+  int freeSteps = 0;          // steps in a row with nothing in reach
   uint64_t chainVersion = 0;  // transform versions up the parents after our last write
   Vec3 linearFactor{1, 1, 1};
   Vec3 angularFactor{1, 1, 1};

@@ -19,7 +19,8 @@ void ContactTracker::consider(const BodySlot* s0, const BodySlot* s1, float near
   const BodySlot* lo = first ? s0 : s1;
   const BodySlot* hi = first ? s1 : s0;
   if (nearest > 0 && !(nearest <= hold_ && touchedBefore(lo->serial, hi->serial))) return;
-  current_.push_back({lo->serial, hi->serial, lo->collider, hi->collider, s0->trigger || s1->trigger});
+  current_.push_back(
+      {lo->serial, hi->serial, lo->collider, hi->collider, s0->trigger || s1->trigger});
 }
 
 const std::vector<ContactTracker::Event>& ContactTracker::update(
@@ -36,7 +37,8 @@ const std::vector<ContactTracker::Event>& ContactTracker::update(
     // Trigger pairs are measured apart (below), never by manifolds.
     if (!s0 || !s1 || s0->trigger || s1->trigger) continue;
     float nearest = m->getContactPoint(0).getDistance();
-    for (int p = 1; p < points; ++p) nearest = std::min(nearest, m->getContactPoint(p).getDistance());
+    for (int p = 1; p < points; ++p)
+      nearest = std::min(nearest, m->getContactPoint(p).getDistance());
     consider(s0, s1, nearest);
   }
   for (const auto& t : dispatcher.triggerContacts()) consider(t.a, t.b, t.distance);

@@ -4,8 +4,8 @@
 // A solid pair touches when one of its manifolds (a compound gives one per
 // part) has a point at or below zero distance, a trigger pair when its shapes
 // overlap; a pair that touched keeps touching while it stays within the hold
-// distance, so resting contacts do not flicker in and out. Pairs are keyed and sorted by the colliders' serials,
-// which makes the event order independent of Bullet's internal order.
+// distance, so resting contacts do not flicker in and out. Pairs are keyed and sorted by the
+// colliders' serials, which makes the event order independent of Bullet's internal order.
 #pragma once
 
 #include <cstddef>

@@ -18,8 +18,8 @@ bool listens(const BodySlot* slot) {
 
 }  // namespace
 
-FilteringDispatcher::FilteringDispatcher(btCollisionConfiguration* config,
-                                         const PairFilter& filter, float holdDistance)
+FilteringDispatcher::FilteringDispatcher(btCollisionConfiguration* config, const PairFilter& filter,
+                                         float holdDistance)
     : btCollisionDispatcher(config), filter_(filter), hold_(holdDistance) {
   setNearCallback(&FilteringDispatcher::nearCallback);
 }

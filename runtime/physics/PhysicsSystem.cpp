@@ -4,8 +4,7 @@
 
 namespace rt {
 
-PhysicsSystem::PhysicsSystem(World& world)
-    : world_(&world), impl_(std::make_unique<PhysicsWorld>(world)) {}
+PhysicsSystem::PhysicsSystem(World&) : impl_(std::make_unique<PhysicsWorld>()) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 

@@ -97,7 +97,6 @@ class PhysicsSystem : public WorldSystem {
   friend class Collider;
   friend class RigidBody;
   friend class RigidBody2D;
-  World* world_;
   std::unique_ptr<PhysicsWorld> impl_;
 };
 

@@ -39,8 +39,7 @@ bool isZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world)
-    : world_(world), contacts_(PhysicsSystem::kContactHoldDistance) {
+PhysicsWorld::PhysicsWorld() : contacts_(PhysicsSystem::kContactHoldDistance) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_,
                                                       PhysicsSystem::kContactHoldDistance);
@@ -50,7 +49,8 @@ PhysicsWorld::PhysicsWorld(World& world)
   bt_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                   solver_.get(), config_.get());
   bt_->setGravity(btVector3(0, -9.81f, 0));
-  // Only objects that move need new bounds; kinematic ones stay awake.
+  // Bullet renews the bounds of awake objects only: dynamic bodies never
+  // sleep, kinematic ones rest and get theirs from setKinematicPose.
   bt_->setForceUpdateAllAabbs(false);
   bt_->getDispatchInfo().m_useContinuous = true;
   bt_->setInternalTickCallback(&PhysicsWorld::zeroKinematicVelocities, this, true);
@@ -145,7 +145,8 @@ void PhysicsWorld::prepareDynamics(float dt) {
     // cap below holds for this step already.
     if (!isZero(rb.torque_)) {
       b.setAngularVelocity(b.getAngularVelocity() + b.getInvInertiaTensorWorld() *
-                                                        (toBt(rb.torque_) * b.getAngularFactor()) * dt);
+                                                        (toBt(rb.torque_) * b.getAngularFactor()) *
+                                                        dt);
       b.activate(true);
       rb.torque_ = {};
     }
@@ -214,7 +215,8 @@ void PhysicsWorld::syncKinematics() {
       }
     }
     Vec3 position = node.position;
-    if (!isZero(s.scaledCenter)) position = position + PoseTree::rotate(node.rotation, s.scaledCenter);
+    if (!isZero(s.scaledCenter))
+      position = position + PoseTree::rotate(node.rotation, s.scaledCenter);
     // The shape's own bounds where it is now: beyond every body's reach, it
     // can wait outside the world.
     const btMatrix3x3 basis(toBt(node.rotation));
@@ -358,7 +360,9 @@ void PhysicsWorld::deliverEvents(const std::vector<ContactTracker::Event>& event
   std::vector<PendingEvent> batch = std::move(pending_);
   batch.clear();
   for (const auto& e : events) batch.push_back({e.kind, Ref<Collider>(e.a), Ref<Collider>(e.b)});
-  auto live = [](Collider* c) { return c && c->slot_ && !c->slot_->dead && !c->isBeingDestroyed(); };
+  auto live = [](Collider* c) {
+    return c && c->slot_ && !c->slot_->dead && !c->isBeingDestroyed();
+  };
   for (const PendingEvent& e : batch) {
     if (!live(e.a.get()) || !live(e.b.get()) || ignoring(*e.a.get(), *e.b.get())) continue;
     deliverTo(*e.a.get(), e.b, e.kind);
@@ -369,7 +373,8 @@ void PhysicsWorld::deliverEvents(const std::vector<ContactTracker::Event>& event
   pending_ = std::move(batch);  // keeps the capacity for the next events
 }
 
-void PhysicsWorld::deliverTo(Collider& self, const Ref<Collider>& other, ContactTracker::Kind kind) {
+void PhysicsWorld::deliverTo(Collider& self, const Ref<Collider>& other,
+                             ContactTracker::Kind kind) {
   SceneObject& object = self.object();
   if (!object.activeInHierarchy()) return;
   std::vector<Ref<Behaviour>> receivers;
@@ -381,9 +386,15 @@ void PhysicsWorld::deliverTo(Collider& self, const Ref<Collider>& other, Contact
     Collider* o = other.get();
     if (!b || !o || !o->slot_ || o->slot_->dead) continue;
     switch (kind) {
-      case ContactTracker::Kind::CollisionEnter: b->onCollisionEnter(*o); break;
-      case ContactTracker::Kind::TriggerEnter: b->onTriggerEnter(*o); break;
-      case ContactTracker::Kind::TriggerExit: b->onTriggerExit(*o); break;
+      case ContactTracker::Kind::CollisionEnter:
+        b->onCollisionEnter(*o);
+        break;
+      case ContactTracker::Kind::TriggerEnter:
+        b->onTriggerEnter(*o);
+        break;
+      case ContactTracker::Kind::TriggerExit:
+        b->onTriggerExit(*o);
+        break;
     }
   }
 }
@@ -430,7 +441,8 @@ void PhysicsWorld::reconcile(BodySlot& s) {
   if (s.dead) return;
   SceneObject& o = *s.object;
   const bool active = o.activeInHierarchy() && !o.isBeingDestroyed();
-  const bool member = active && (!s.collider || (s.collider->enabled() && !s.collider->isBeingDestroyed()));
+  const bool member =
+      active && (!s.collider || (s.collider->enabled() && !s.collider->isBeingDestroyed()));
   const bool dynamic = s.body && s.body->mass() > 0 && !s.body->isBeingDestroyed();
   Mode want = Mode::Off;
   bool shapeChanged = false;
@@ -759,7 +771,8 @@ bool PhysicsWorld::applySpinNow(RigidBody& b, Vec3 impulse, Vec3 worldPoint) {
   if (!s || s->mode != BodySlot::Mode::Dynamic || !s->bt || s->queued) return false;
   btRigidBody& body = *s->bt;
   btVector3 arm = toBt(worldPoint) - body.getCenterOfMassPosition();
-  btVector3 spin = body.getInvInertiaTensorWorld() * arm.cross(toBt(impulse)) * body.getAngularFactor();
+  btVector3 spin =
+      body.getInvInertiaTensorWorld() * arm.cross(toBt(impulse)) * body.getAngularFactor();
   b.angularVelocity_ += toRt(spin);
   b.motionChanged_ = true;
   return true;
@@ -767,7 +780,8 @@ bool PhysicsWorld::applySpinNow(RigidBody& b, Vec3 impulse, Vec3 worldPoint) {
 
 Vec3 PhysicsWorld::centerOfMass(const RigidBody& b) const {
   const BodySlot* s = b.slot_;
-  if (s && s->mode == BodySlot::Mode::Dynamic && s->bt) return toRt(s->bt->getCenterOfMassPosition());
+  if (s && s->mode == BodySlot::Mode::Dynamic && s->bt)
+    return toRt(s->bt->getCenterOfMassPosition());
   const Transform& t = b.object().transform();
   Vec3 offset = s ? s->scaledCenter : Vec3{};
   return t.position() + t.rotation().rotate(offset);

@@ -23,7 +23,6 @@ namespace rt {
 class Collider;
 class RigidBody;
 class RigidBody2D;
-class World;
 
 class PhysicsWorld {
  public:
@@ -39,7 +38,7 @@ class PhysicsWorld {
   // the Bullet world and flies free until something comes near.
   static constexpr int kStepsBeforeFlyingFree = 10;
 
-  explicit PhysicsWorld(World& world);
+  PhysicsWorld();
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -100,7 +99,6 @@ class PhysicsWorld {
   void deliverTo(Collider& self, const Ref<Collider>& other, ContactTracker::Kind kind);
   static void zeroKinematicVelocities(btDynamicsWorld* world, btScalar dt);
 
-  World& world_;
   PairFilter filter_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<FilteringDispatcher> dispatcher_;

@@ -29,8 +29,8 @@ struct PoseNode {
   Quat localRotation{};
   Vec3 localScale{1, 1, 1};
   float localMaxScale = 1;
-  float ownReach = 0;   // farthest collider point on this object, object units
-  float reach = 0;      // of the whole subtree, in the parent's units before its scale
+  float ownReach = 0;    // farthest collider point on this object, object units
+  float reach = 0;       // of the whole subtree, in the parent's units before its scale
   float childReach = 0;  // scratch for the reach pass
   // World pose, valid for the nodes visited by the last sweep.
   Vec3 position{};
@@ -83,8 +83,10 @@ class PoseTree {
 
   // The same products as Quat's, inlined for the per-step pass.
   static Quat multiply(const Quat& a, const Quat& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
   static Vec3 rotate(const Quat& q, Vec3 v) {
     Vec3 u{q.x, q.y, q.z};

@@ -184,7 +184,7 @@ class ReachRegion {
   std::vector<uint8_t> reached_;  // per box: something else can touch it this step
   std::vector<uint32_t> order_;
   std::vector<int> firstLayer_;  // per box: the layer holding its lowest point
-  std::vector<Layer> layers_;  // kept between steps, so no allocation once warm
+  std::vector<Layer> layers_;    // kept between steps, so no allocation once warm
   int layerCount_ = 0;
   Vec3 unionMin_{}, unionMax_{};
   float layerHeight_ = 1;

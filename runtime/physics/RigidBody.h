@@ -117,7 +117,7 @@ class RigidBody : public Component {
 
   Vec3 velocity_{};
   Vec3 angularVelocity_{};
-  Vec3 force_{};   // this step's, cleared after it
+  Vec3 force_{};  // this step's, cleared after it
   Vec3 torque_{};
   bool motionChanged_ = false;  // velocity set since the last step: wake and push it
   struct PointImpulse {

@@ -37,8 +37,7 @@ std::unique_ptr<btConvexHullShape> makeHull(const std::vector<Vec3>& points, Vec
 
 }  // namespace
 
-std::shared_ptr<const MeshShape> ShapeCache::get(const MeshPtr& meshPtr, bool convex,
-                                                 Vec3 scale) {
+std::shared_ptr<const MeshShape> ShapeCache::get(const MeshPtr& meshPtr, bool convex, Vec3 scale) {
   if (!meshPtr || meshPtr->positions.empty()) return nullptr;
   const Mesh& mesh = *meshPtr;
   Key key{mesh.id, convex, bitsOf(scale.x), bitsOf(scale.y), bitsOf(scale.z)};

@@ -166,7 +166,7 @@ void Animator::startChannel(SceneObject& target, Channel channel, Vec3 from, Vec
                      std::max(0.0f, tween.delay), 0.0f, tween.ease});
 }
 
-void Animator::start(const Tween& tween) {
+void Animator::startTween(const Tween& tween) {
   SceneObject* target = tween.target.get();
   if (!target) return;  // destroyed since the clip was defined
   // A from-value without a to-value plays from it back to where it is now.
@@ -212,7 +212,7 @@ void Animator::update() {
   std::vector<Clip> starting = std::move(pending_);
   pending_.clear();
   for (const Clip& clip : starting)
-    for (const Tween& t : clip) start(t);
+    for (const Tween& t : clip) startTween(t);
   advance(dt);
 }
 
@@ -220,7 +220,7 @@ void Animator::finish() {
   std::vector<Clip> starting = std::move(pending_);
   pending_.clear();
   for (const Clip& clip : starting)
-    for (const Tween& t : clip) start(t);
+    for (const Tween& t : clip) startTween(t);
   for (Running& r : active_)
     if (SceneObject* target = r.target.get()) write(*target, r.channel, r.to);
   active_.clear();

@@ -92,7 +92,7 @@ class Animator : public Behaviour {
     Ease ease;
   };
   void queue(const Clip& clip);
-  void start(const Tween& tween);
+  void startTween(const Tween& tween);
   void startChannel(SceneObject& target, Channel channel, Vec3 from, Vec3 to, const Tween& tween);
   void advance(float dt);
   static Vec3 read(SceneObject& target, Channel channel);

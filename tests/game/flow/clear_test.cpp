@@ -303,3 +303,32 @@ TEST(NextLevel, IsReportedAndUnlocksEachAchievementAtItsLevelOnly) {
 
 }  // namespace
 }  // namespace game
+#include "runtime/physics/SphereCollider.h"
+#include "runtime/physics/MeshCollider.h"
+#include "runtime/physics/PhysicsSystem.h"
+namespace game { namespace {
+struct EventLog : rt::Behaviour {
+  void onTriggerEnter(rt::Collider& o) override { std::printf("      ENTER %s %.2f ball %.3f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
+  void onTriggerExit(rt::Collider& o) override { std::printf("      EXIT %s %.2f ball %.4f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
+  void onCollisionEnter(rt::Collider& o) override { std::printf("      HIT %s %.2f ball %.3f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
+};
+TEST(Probe, Miss) {
+  FlowWorld f; f.shortTower(); f.startPlay();
+  UIManager& ui = f.ui();
+  const double startClimb = ui.tempTime + 30 - kClimbToClearWit;
+  f.runUntil([&] { return f.world->time().time >= startClimb; }, 60 * 60);
+  BallController* b = f.ball();
+  f.openEveryRing();
+  b->object().addComponent<EventLog>();
+  f.afterFrame = [&]{ auto* rb=b->rigidBody(); std::printf("t %.3f y %.3f vy %.3f hit %d\n", f.world->time().time, b->transform().position().y, rb->velocity().y, b->hitCount); };
+  for (int r=0;r<3;++r) f.passOneRing();
+  for (auto* ring : f.rings()) { auto* in = ring->child(ring->childCount()==1?0:1); auto* mc = in->getComponent<rt::MeshCollider>();
+    std::printf("ring %s y %.2f inner %s trig %d convex %d en %d act %d ignore %d\n", ring->name().c_str(), ring->transform().position().y, in->name().c_str(), mc->isTrigger(), mc->convex(), mc->enabled(), in->activeInHierarchy(), f.world->system<rt::PhysicsSystem>().isIgnoringCollision(*b->sphere(), *mc)); }
+  f.passOneRing();
+  f.afterFrame = nullptr;
+  std::printf("after 4: y %.3f\n", b->transform().position().y);
+  f.afterFrame = [&]{ auto* rb=b->rigidBody(); auto* c=b->sphere(); std::printf("t %.3f y %.3f vy %.3f hit %d r %.2f cy %.2f\n", f.world->time().time, b->transform().position().y, rb->velocity().y, b->hitCount, c->radius(), c->center().y); };
+  f.frames(30);
+  f.passOneRing();
+}
+}}

@@ -181,7 +181,13 @@ struct FlowWorld : GameWorld {
     ASSERT_NE(b, nullptr);
     int before = b->hitCount;
     jump();
-    ASSERT_TRUE(runUntil([&] { return b->hitCount == before + 1; }, 120)) << "ring " << before;
+    bool ok = runUntil([&] { return b->hitCount == before + 1; }, 120);
+    if (!ok) {
+      std::string rs;
+      for (auto* r : rings()) rs += " " + std::to_string(r->transform().position().y) + "/" + std::to_string(r->childCount());
+      ADD_FAILURE() << "ball y " << b->transform().position().y << " prc " << b->prcntage << " t " << world->time().time << " rings" << rs << " canjump " << b->canJumpNow();
+    }
+    ASSERT_TRUE(ok) << "ring " << before;
     frames(3);
   }
   // Climbs the whole (short, open) tower: progress reaches 100.

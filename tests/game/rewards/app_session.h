@@ -69,6 +69,7 @@ struct CoinBooks {
   int64_t pieces = 0;     // pieces seen
   int64_t charged = 0;    // prices of the random unlocks
   int purchases = 0;
+  std::map<std::string, int64_t> byParent;  // values seen, by the pieces' parent's name
 
   void look(rt::World& world, rt::PrefStore& store) {
     for (size_t i = 0; i < seen_.size();) {
@@ -88,6 +89,8 @@ struct CoinBooks {
       seen_.push_back({rt::Ref<coinMover>(c), c->increaseValues});
       flying += c->increaseValues;
       ++pieces;
+      rt::SceneObject* parent = c->object().parent();
+      byParent[parent ? parent->name() : ""] += c->increaseValues;
     }
     // A random unlock charges the price, then raises it by 400.
     int price = store.getInt(keys::kRequiredCoin);
@@ -112,7 +115,8 @@ struct CoinBooks {
 struct SessionReport {
   AutoplaySummary summary;
   CoinBooks coins;
-  int balance = 0;
+  int balance = 0;        // the stored coins after the app's shutdown
+  int storedBalance = -1; // the same, read from the profile opened again
   std::map<std::string, int> cooldownUses;  // by the member's name
   std::map<std::string, int> videosPaid;    // by the offer's name
   int videosNotFinished = 0;
@@ -124,7 +128,7 @@ struct SessionReport {
 };
 
 struct SessionOptions {
-  int64_t frames = 60 * 60 * 5;
+  int64_t frames = 60 * 60 * 30;
   uint64_t seed = 1;
   // The intervals of the four six-hour members, in game seconds.
   int cooldownSeconds = 150;
@@ -139,6 +143,9 @@ class AppSession {
  public:
   explicit AppSession(const SessionOptions& options) : options_(options), clock_(world_) {
     world_.log().setEchoToStderr(false);
+    errorSink_ = world_.log().addSink([this](rt::LogLevel level, std::string_view line) {
+      if (level == rt::LogLevel::Error) report_.errors.emplace_back(line);
+    });
     world_.random().setSeed(options.seed);
     std::string error;
     prefs_ = rt::PrefStore::open(folder_.path(), world_.log(), &error);
@@ -153,10 +160,6 @@ class AppSession {
     services_->ads.setLatency(options.adLatency);
     world_.provide<Platform>(&services_->platform);
     app::registerGameScenes(world_);
-    world_.loadSceneNow(app::kLoadingScene);
-    errorSink_ = world_.log().addSink([this](rt::LogLevel level, std::string_view line) {
-      if (level == rt::LogLevel::Error) report_.errors.emplace_back(line);
-    });
     rt::VideoObserver watch;
     watch.finished = [this](const std::string&, rt::VideoOutcome outcome) {
       if (outcome == rt::VideoOutcome::Finished)
@@ -165,13 +168,18 @@ class AppSession {
         ++report_.videosNotFinished;
     };
     videoWatch_ = services_->ads.addVideoObserver(std::move(watch));
+    world_.loadSceneNow(app::kLoadingScene);
   }
+  AppSession(const AppSession&) = delete;
+  AppSession& operator=(const AppSession&) = delete;
   ~AppSession() {
+    if (!services_) return;  // run() shut the app down
     world_.unloadAll();  // the scenes' last words need the store and the services
     services_->ads.removeVideoObserver(videoWatch_);
     world_.log().removeSink(errorSink_);
   }
 
+  // Runs the session once and shuts the app down as the app does.
   SessionReport run() {
     AutoplayOptions a;
     a.shop = true;
@@ -181,23 +189,27 @@ class AppSession {
     a.afterFrame = [this](rt::World& w) { afterFrame(w); };
     auto t0 = std::chrono::steady_clock::now();
     report_.summary = runAutoplay(world_, a);
+    report_.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // The app's shutdown: the scenes go first (coins in flight pay), then
     // the services, and the progress is saved.
     world_.unloadAll();
     report_.coins.look(world_, *prefs_);
-    report_.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     report_.interstitials = services_->ads.interstitialShowCount();
-    report_.balance = prefs_->getInt(keys::kCoin);
     report_.handPresses = hand_.presses();
     report_.screens = hand_.visits();
+    report_.balance = prefs_->getInt(keys::kCoin);
+    services_->ads.removeVideoObserver(videoWatch_);
+    world_.log().removeSink(errorSink_);
+    services_.reset();
     prefs_->commit();
     prefs_->save();
+    prefs_.reset();
+    std::string error;
+    if (auto again = rt::PrefStore::open(folder_.path(), world_.log(), &error))
+      report_.storedBalance = again->getInt(keys::kCoin);
     return report_;
   }
-
-  rt::World& world() { return world_; }
-  rt::PrefStore& prefs() { return *prefs_; }
 
  private:
   struct Member {

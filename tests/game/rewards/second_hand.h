@@ -8,6 +8,10 @@
 //                 free coins                             then spin
 //   level clear   double the coins          coin prize   double the coins
 //
+// Once in a session it also jumps into a wall, as a careless player does,
+// when the ball is unprotected and three rings up: the bot then continues by
+// video.
+//
 // It presses buttons as a tap's click would (rt::Button::click), never while
 // the bot's own tap is under way, while an ad's card is up, or while the
 // store rolls; it acts after a screen has shown for a few frames, before the
@@ -17,8 +21,13 @@
 #include <map>
 #include <string>
 
+#include <optional>
+
 #include "game/autoplay/Autoplay.h"
+#include "game/autoplay/jump_forecast.h"
 #include "game/autoplay/screen_reading.h"
+#include "game/autoplay/taps.h"
+#include "game/ball/BallController.h"
 #include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
@@ -45,8 +54,14 @@ class SecondHand {
 
   void afterFrame(rt::World& w) {
     ++frame_;
+    if (jumpRelease_) {
+      releaseAt(w, *jumpRelease_);
+      jumpRelease_.reset();
+      return;
+    }
     UIManager* ui = w.findObjectOfType<UIManager>();
     rt::SceneObject* screen = ui ? topScreen(*ui) : nullptr;
+    if (!screen && ui && !crashed_ && !w.input().pointerHeld) jumpIntoAWall(w, *ui);
     if (screen != screen_.get()) {
       if (screen) ++visits_[screen->name()];
       screen_ = screen;
@@ -101,6 +116,22 @@ class SecondHand {
   }
 
 
+  void jumpIntoAWall(rt::World& w, UIManager& ui) {
+    BallController* ball = ui.activeBall();
+    if (!ball || ball->isOver || ball->auraOn() || ui.isLevelClear || ball->hitCount < 3 ||
+        !isShown(ball->body()))
+      return;
+    if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
+    JumpForecast f = forecastJump(w, *ball, {});
+    if (!f.exact || !f.ringAbove || f.wallClearanceDegrees > -10) return;
+    std::optional<rt::Vec2> at = emptyPoint(w);
+    if (!at) return;
+    pressAt(w, *at);
+    jumpRelease_ = *at;
+    crashed_ = true;
+    ++presses_["jump into a wall"];
+  }
+
   // Presses a usable control once per showing of its screen.
   bool press(const std::string& offer, rt::SceneObject* control) {
     if (done_.count(offer) || !isUsable(control)) return false;
@@ -114,6 +145,8 @@ class SecondHand {
   }
 
   int64_t frame_ = 0, since_ = 0, last_ = -kSpacingFrames;
+  bool crashed_ = false;
+  std::optional<rt::Vec2> jumpRelease_;
   rt::Ref<rt::SceneObject> screen_;
   std::map<std::string, bool> done_;
   std::map<std::string, int> presses_;

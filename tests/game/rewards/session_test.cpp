@@ -27,7 +27,7 @@ void print(const test::SessionReport& r) {
 
 TEST(AppSession, Measure) {
   test::SessionOptions o;
-  o.frames = 60 * 60 * 30;
+  o.frames = 60 * 60 * (std::getenv("MIN") ? std::atoi(std::getenv("MIN")) : 30);
   if (const char* l = std::getenv("LVL")) o.startLevel = std::atoi(l);
   if (const char* l = std::getenv("SEED")) o.seed = std::atoi(l);
   test::AppSession s(o);

@@ -153,17 +153,26 @@ struct StoreWorld : GameWorld {
     return runUntil([&] { return !pager().lerp; }, 240);
   }
 
-  // The messages (FloatingText) shown now directly under the object `parent`.
-  std::vector<std::string> messagesUnder(std::string_view parent) {
-    std::vector<std::string> out;
+  // The messages (FloatingText popups) shown now directly under the object
+  // `parent` of the store screen.
+  std::vector<rt::SceneObject*> popupsUnder(std::string_view parent) {
+    std::vector<rt::SceneObject*> out;
     rt::SceneObject* p = findUnder(store(), parent);
     if (!p) return out;
     for (size_t i = 0; i < p->childCount(); ++i) {
       rt::SceneObject* c = p->child(i);
-      if (c->name().rfind("textParent", 0) != 0 || c->isBeingDestroyed()) continue;
-      if (rt::SceneObject* label = c->child(0))
-        if (auto* t = label->getComponent<rt::Text>()) out.push_back(t->text());
+      if (c->name().rfind("textParent", 0) == 0 && !c->isBeingDestroyed()) out.push_back(c);
     }
+    return out;
+  }
+  static std::string textOf(rt::SceneObject* popup) {
+    rt::SceneObject* label = popup ? popup->child(0) : nullptr;
+    auto* t = label ? label->getComponent<rt::Text>() : nullptr;
+    return t ? t->text() : "<no text>";
+  }
+  std::vector<std::string> messagesUnder(std::string_view parent) {
+    std::vector<std::string> out;
+    for (rt::SceneObject* p : popupsUnder(parent)) out.push_back(textOf(p));
     return out;
   }
   // Mixer seconds of every start of `clip` so far.

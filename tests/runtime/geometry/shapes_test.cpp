@@ -1,11 +1,11 @@
+#include "runtime/geometry/shapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
-
-#include "runtime/geometry/shapes.h"
 
 namespace rt {
 namespace {
@@ -23,7 +23,8 @@ void expectWellFormed(const Mesh& m) {
     ASSERT_LT(m.indices[t + 2], m.positions.size());
     Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
          c = m.positions[m.indices[t + 2]];
-    Vec3 normals = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
+    Vec3 normals =
+        m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
     Vec3 cross = Vec3::cross(b - a, c - a);
     ASSERT_GT(cross.length(), 0.0f) << "degenerate triangle " << t / 3;
     EXPECT_LT(Vec3::dot(cross.normalized(), normals.normalized()), -0.5f)
@@ -54,8 +55,12 @@ TEST(Shapes, ClosedSolidsAreWellFormedWithOneConvexPart) {
     expectOutwardFromCentre(*c.mesh);
     ASSERT_EQ(c.mesh->convexParts.size(), 1u);
     Vec3 lo = c.mesh->boundsMin(), hi = c.mesh->boundsMax();
-    for (auto [got, want] : {std::pair{lo.x, c.min.x}, {lo.y, c.min.y}, {lo.z, c.min.z},
-                             {hi.x, c.max.x}, {hi.y, c.max.y}, {hi.z, c.max.z}})
+    for (auto [got, want] : {std::pair{lo.x, c.min.x},
+                             {lo.y, c.min.y},
+                             {lo.z, c.min.z},
+                             {hi.x, c.max.x},
+                             {hi.y, c.max.y},
+                             {hi.z, c.max.z}})
       EXPECT_NEAR(got, want, 1e-5f);
   }
 }
@@ -171,7 +176,10 @@ TEST(Shapes, BadSizesAreRefusedWithTheArgumentNamed) {
     std::function<void()> make;
   };
   const Case cases[] = {
-      {"size", [] { makeBox({1, 0, 1}); }},
+      {"size",
+       [] {
+         makeBox({1, 0, 1});
+       }},
       {"radius", [] { makeSphere(-1, 8, 4); }},
       {"segments", [] { makeSphere(1, 2, 4); }},
       {"rings", [] { makeSphere(1, 8, 1); }},

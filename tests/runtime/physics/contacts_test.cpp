@@ -103,9 +103,9 @@ TEST_F(ContactTest, GameJumpPassesTheNextRingAndLandsOnIt) {
 
   jumper.jump();
   frames(240);
-  EXPECT_THAT(events(), ElementsAre("ring1:enter:ball", "ball:enter:ring1", "ring1:exit:ball",
-                                    "ball:exit:ring1", "ring1:collision:ball",
-                                    "ball:collision:ring1"));
+  EXPECT_THAT(events(),
+              ElementsAre("ring1:enter:ball", "ball:enter:ring1", "ring1:exit:ball",
+                          "ball:exit:ring1", "ring1:collision:ball", "ball:collision:ring1"));
   EXPECT_NEAR(ball.transform().position().y, 1.8f + kThickness / 2 + ballBottom, 0.01f);
   EXPECT_FALSE(ring1.getComponent<MeshCollider>()->isTrigger());
 }
@@ -203,17 +203,20 @@ TEST_F(ContactTest, DisabledOrInactiveRingLetsTheBallFallThroughAndBackAgain) {
     std::function<void(SceneObject&, bool)> setOn;
   };
   const Case cases[] = {
-      {"collider enabled", [](SceneObject& o, bool on) { o.getComponent<Collider>()->setEnabled(on); }},
+      {"collider enabled",
+       [](SceneObject& o, bool on) { o.getComponent<Collider>()->setEnabled(on); }},
       {"object active", [](SceneObject& o, bool on) { o.setActive(on); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
     SceneObject& ring = w.createObject("ring");
-    ring.addComponent<MeshCollider>().setMesh(makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
+    ring.addComponent<MeshCollider>().setMesh(
+        makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
     SceneObject& lower = w.createObject("lower");
     lower.transform().setPosition({0, -3, 0});
-    lower.addComponent<MeshCollider>().setMesh(makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
+    lower.addComponent<MeshCollider>().setMesh(
+        makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
     SceneObject& ball = w.createObject("ball");
     ball.transform().setPosition({0, 1, -1.2f});
     ball.addComponent<SphereCollider>().setRadius(0.3f);
@@ -244,8 +247,7 @@ TEST_F(ContactTest, HandlersMayDestroyReshapeOrAddBodiesDuringEvents) {
          ASSERT_NE(ball, nullptr);
          EXPECT_LT(ball->transform().position().y, -1.0f) << "the ball falls on once it is gone";
        }},
-      {"destroy its own object",
-       [](World& w, SceneObject& ball, Collider&) { w.destroy(ball); },
+      {"destroy its own object", [](World& w, SceneObject& ball, Collider&) { w.destroy(ball); },
        [](World&, SceneObject* ball, SceneObject* platform) {
          EXPECT_EQ(ball, nullptr);
          EXPECT_NE(platform, nullptr);
@@ -269,8 +271,7 @@ TEST_F(ContactTest, HandlersMayDestroyReshapeOrAddBodiesDuringEvents) {
        [](World&, SceneObject* ball, SceneObject*) {
          EXPECT_LT(ball->transform().position().y, -1.0f);
        }},
-      {"reload the scene at once",
-       [](World& w, SceneObject&, Collider&) { w.loadSceneNow(0); },
+      {"reload the scene at once", [](World& w, SceneObject&, Collider&) { w.loadSceneNow(0); },
        [](World& w, SceneObject* ball, SceneObject* platform) {
          EXPECT_EQ(ball, nullptr);
          EXPECT_EQ(platform, nullptr);
@@ -284,7 +285,8 @@ TEST_F(ContactTest, HandlersMayDestroyReshapeOrAddBodiesDuringEvents) {
     World w;
     w.registerScene(0, "empty", [](World&) {});
     SceneObject& platform = w.createObject("platform");
-    platform.addComponent<MeshCollider>().setMesh(makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
+    platform.addComponent<MeshCollider>().setMesh(
+        makeAnnulusSector(kInner, kOuter, kThickness, 0, 360, 24));
     platform.addComponent<ContactLog>(&timeline, &f);
     SceneObject& ball = w.createObject("ball");
     ball.transform().setPosition({0, 1, -1.2f});
@@ -314,9 +316,9 @@ TEST_F(ContactTest, TriggerHearsBodiesWithoutBehavioursPassThrough) {
     piece.addComponent<RigidBody>();
   }
   frames(90);
-  EXPECT_THAT(events(), ElementsAre("platform:enter:piece0", "platform:exit:piece0",
-                                    "platform:enter:piece1", "platform:exit:piece1",
-                                    "platform:enter:piece2", "platform:exit:piece2"));
+  EXPECT_THAT(events(),
+              ElementsAre("platform:enter:piece0", "platform:exit:piece0", "platform:enter:piece1",
+                          "platform:exit:piece1", "platform:enter:piece2", "platform:exit:piece2"));
 }
 
 TEST_F(ContactTest, TouchingPairsOfADestroyedColliderEndWithoutEvents) {

@@ -78,8 +78,8 @@ TEST_F(MotionTest, FrozenAxesStayStillToTheBitUnderForcesAndContacts) {
   SceneObject& ball = makeBall("ball", 1.0f, 0.3f);
   ball.transform().setRotation(Quat::euler(10, 20, 30));
   auto& body = *ball.getComponent<RigidBody>();
-  body.setConstraints(RigidBodyConstraints::FreezePositionX | RigidBodyConstraints::FreezePositionZ |
-                      RigidBodyConstraints::FreezeRotation);
+  body.setConstraints(RigidBodyConstraints::FreezePositionX |
+                      RigidBodyConstraints::FreezePositionZ | RigidBodyConstraints::FreezeRotation);
   const Vec3 start = ball.transform().position();
   const Quat turn = ball.transform().rotation();
   float lowest = start.y;
@@ -254,12 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SceneObject& zone, SceneObject&, bool grow) {
                       zone.getComponent<SphereCollider>()->setRadius(grow ? 0.95f : 0.3f);
                     }},
-        ReshapeCase{"parent scale",
-                    [](SceneObject& zone, SceneObject&, bool grow) {
-                      // Radius times the largest axis: 0.3 * 3.5 = 1.05.
-                      zone.parent()->transform().setLocalScale(grow ? Vec3{0.5f, 3.5f, 1}
-                                                                    : Vec3{1, 1, 1});
-                    }},
+        ReshapeCase{
+            "parent scale",
+            [](SceneObject& zone, SceneObject&, bool grow) {
+              // Radius times the largest axis: 0.3 * 3.5 = 1.05.
+              zone.parent()->transform().setLocalScale(grow ? Vec3{0.5f, 3.5f, 1} : Vec3{1, 1, 1});
+            }},
         ReshapeCase{"ball radius",
                     [](SceneObject&, SceneObject& ball, bool grow) {
                       ball.getComponent<SphereCollider>()->setRadius(grow ? 0.8f : 0.1f);
@@ -373,7 +373,9 @@ TEST_F(MotionTest, MassZeroOrNoGravityDoesNotFallAndDragSlows) {
          b.setVelocity({10, 0, 0});
        },
        // Eleven steps of 1 / (1 + 5 * 0.02).
-       [](const RigidBody& b, Vec3) { EXPECT_NEAR(b.velocity().x, 10 * std::pow(1 / 1.1f, 11), 1e-3f); }},
+       [](const RigidBody& b, Vec3) {
+         EXPECT_NEAR(b.velocity().x, 10 * std::pow(1 / 1.1f, 11), 1e-3f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,7 +418,8 @@ std::vector<uint32_t> playLevel() {
   ball.addComponent<SphereCollider>().setRadius(0.3f);
   auto& ballBody = ball.addComponent<RigidBody>();
   ballBody.setContinuousCollision(true);
-  ballBody.setConstraints(RigidBodyConstraints::FreezePositionX | RigidBodyConstraints::FreezePositionZ |
+  ballBody.setConstraints(RigidBodyConstraints::FreezePositionX |
+                          RigidBodyConstraints::FreezePositionZ |
                           RigidBodyConstraints::FreezeRotation);
   int frameNo = 0;
   ContactTimeline ignored;
@@ -443,7 +446,8 @@ std::vector<uint32_t> playLevel() {
       for (SceneObject* d : debris) {
         auto& b = d->addComponent<RigidBody>();
         b.setMass(0.1f);
-        Vec3 kick{w.random().floatRange(-1.0f, 1.0f), w.random().floatRange(0.0f, 1.0f), w.random().floatRange(-1.0f, 1.0f)};
+        Vec3 kick{w.random().floatRange(-1.0f, 1.0f), w.random().floatRange(0.0f, 1.0f),
+                  w.random().floatRange(-1.0f, 1.0f)};
         b.addImpulseAtPosition(kick * 0.2f, d->transform().position() + Vec3{0.05f, 0, 0});
       }
     if (frameNo % 60 == 59) ballBody.setVelocity({0, 11, 0});
