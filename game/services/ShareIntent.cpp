@@ -1,6 +1,7 @@
 #include "game/services/ShareIntent.h"
 
 #include "game/core/services.h"
+#include "game/flow/UIManager.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -18,8 +19,13 @@ std::string storePage(const GameSettings& s) {
   return "https://" + s.storeHost + "/store/apps/details?id=" + s.applicationId;
 }
 
+// On the desktop the text lands on the clipboard: a short message says so.
 void send(rt::World& world, const std::string& text) {
-  if (Sharer* sharer = platform(world).sharer) sharer->shareText(text);
+  Sharer* sharer = platform(world).sharer;
+  if (!sharer) return;
+  sharer->shareText(text);
+  showFloatingText(world, {.parent = world.find("frontCanvas"), .message = "Copied",
+                           .localPosition = {0, -300, 0}, .lifetime = 1.5f});
 }
 
 }  // namespace

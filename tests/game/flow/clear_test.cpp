@@ -332,3 +332,24 @@ TEST(Probe, Miss) {
   f.passOneRing();
 }
 }}
+namespace game { namespace {
+TEST(Probe, Sweep) {
+  int hist[18][2] = {};
+  for (int seed = 1; seed <= 4; ++seed) for (int d = 1; d <= 18; ++d) {
+    FlowWorld f(1, seed); f.ui().circleCount = 12; f.startPlay(); f.frames(d*7);
+    BallController* b = f.ball();
+    for (int r = 0; r < 11; ++r) {
+      f.openEveryRing();
+      int before = b->hitCount;
+      rt::Vec3 up = b->transform().up();
+      int phase = int(std::lround(std::atan2(up.z, up.y) * rt::kRadToDeg + 360)) % 360;
+      f.jump();
+      bool ok = f.runUntil([&] { return b->hitCount == before + 1; }, 90);
+      hist[phase / 20][ok ? 0 : 1]++;
+      if (!ok) break;
+      f.frames(d);
+    }
+  }
+  for (int i = 0; i < 18; ++i) std::printf("phase %3d ok %d miss %d\n", i * 20, hist[i][0], hist[i][1]);
+}
+}}

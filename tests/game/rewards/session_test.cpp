@@ -1,38 +1,95 @@
+// Thirty minutes of game time (108000 frames) of the real app with the bot
+// playing, shopping and taking the free rewards, and the second hand taking
+// the video offers the bot leaves: every cooldown, every video offer and
+// the wheel come round, and the coins add up to the piece.
+//
+// The session starts at level 30, so that it reaches the levels with the
+// shield offer (36 on); it runs in about 2.5 s here, so it stays in the
+// default run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app_session.h"
 
 namespace game {
 namespace {
 
-void print(const test::SessionReport& r) {
-  std::printf("wall %.2f s, frames %lld, game %.0f s, levels %d, deaths %d, continues %d, restarts %d\n",
-              r.wallSeconds, (long long)r.summary.frames, r.summary.gameSeconds, r.summary.levelsCleared,
-              r.summary.deaths, r.summary.continues, r.summary.restarts);
-  std::printf("coins: paid %lld flying %lld pieces %lld charged %lld purchases %d balance %d earned %d\n",
-              (long long)r.coins.paid, (long long)r.coins.flying, (long long)r.coins.pieces,
-              (long long)r.coins.charged, r.coins.purchases, r.balance, r.summary.coinsEarned);
-  for (auto& [k, v] : r.cooldownUses) std::printf("  cooldown %s: %d\n", k.c_str(), v);
-  for (auto& [k, v] : r.videosPaid) std::printf("  video %s: %d\n", k.c_str(), v);
-  for (auto& [k, v] : r.handPresses) std::printf("  hand %s: %d\n", k.c_str(), v);
-  std::printf("  not finished %d, interstitials %d, bot gifts %d spins %d balls %d videos %d\n",
-              r.videosNotFinished, r.interstitials, r.summary.bot.giftsCollected, r.summary.bot.wheelSpins,
-              r.summary.bot.ballsBought, r.summary.bot.videosAsked);
-  for (auto& [k, v] : r.screens) std::printf("  screen %s: %d\n", k.c_str(), v);
-  for (auto& e : r.errors) std::printf("  error: %s\n", e.c_str());
+std::string summaryLine(const test::SessionReport& r) {
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "%lld frames in %.2f s: %d levels, %d deaths, %d continues, %d videos, %d "
+                "interstitials, coins paid %lld charged %lld (%d unlocks) balance %d",
+                (long long)r.summary.frames, r.wallSeconds, r.summary.levelsCleared,
+                r.summary.deaths, r.summary.continues, [&] {
+                  int n = 0;
+                  for (auto& [offer, count] : r.videosPaid) n += count;
+                  return n;
+                }(),
+                r.interstitials, (long long)r.coins.paid, (long long)r.coins.charged,
+                r.coins.purchases, r.balance);
+  return line;
 }
 
-TEST(AppSession, Measure) {
-  test::SessionOptions o;
-  o.frames = 60 * 60 * (std::getenv("MIN") ? std::atoi(std::getenv("MIN")) : 30);
-  if (const char* l = std::getenv("LVL")) o.startLevel = std::atoi(l);
-  if (const char* l = std::getenv("SEED")) o.seed = std::atoi(l);
-  test::AppSession s(o);
-  test::SessionReport r = s.run();
-  print(r);
+class ThirtyMinuteSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::SessionOptions options;
+    options.startLevel = 30;
+    test::AppSession session(options);
+    report_ = new test::SessionReport(session.run());
+    std::printf("%s\n", summaryLine(*report_).c_str());
+  }
+  static void TearDownTestSuite() {
+    delete report_;
+    report_ = nullptr;
+  }
+  const test::SessionReport& r() { return *report_; }
+
+  static inline test::SessionReport* report_ = nullptr;
+};
+
+TEST_F(ThirtyMinuteSession, RunsItsWholeTimeWithoutAnError) {
+  EXPECT_EQ(r().summary.frames, 108000);
+  EXPECT_TRUE(r().summary.hitFrameCap);
+  EXPECT_GE(r().summary.levelsCleared, 5);
+  EXPECT_TRUE(r().errors.empty()) << r().errors.front();
+  EXPECT_EQ(r().videosNotFinished, 0) << "videos play to their end in this mode";
+}
+
+TEST_F(ThirtyMinuteSession, EveryCooldownIsUsed) {
+  for (const char* member :
+       {"interstitial", "wheel", "daily gift", "win a ball", "store video ball"}) {
+    auto it = r().cooldownUses.find(member);
+    EXPECT_TRUE(it != r().cooldownUses.end() && it->second >= 1) << member;
+  }
+  // The four six-hour members came round again on their shortened intervals.
+  EXPECT_GE(r().cooldownUses.at("daily gift"), 2);
+  EXPECT_GE(r().summary.bot.giftsCollected, 2);
+  EXPECT_GE(r().interstitials, 1) << "an interstitial once its spacing allowed";
+}
+
+TEST_F(ThirtyMinuteSession, EveryVideoOfferIsPaid) {
+  for (const char* offer : {"win a ball", "store video ball", "store coins", "double gift",
+                            "wheel spin", "double clear coins", "open chest",
+                            "double chest coins", "continue", "shield"}) {
+    auto it = r().videosPaid.find(offer);
+    EXPECT_TRUE(it != r().videosPaid.end() && it->second >= 1) << offer;
+  }
+}
+
+TEST_F(ThirtyMinuteSession, TheWheelIsSpunAndPays) {
+  EXPECT_GE(r().summary.bot.wheelSpins, 1);
+  auto paid = r().coins.byParent.find("coinParent");  // the wheel's coins
+  ASSERT_NE(paid, r().coins.byParent.end());
+  EXPECT_GE(paid->second, 20 * r().summary.bot.wheelSpins) << "the smallest prize is 20";
+}
+
+TEST_F(ThirtyMinuteSession, TheBalanceIsEveryPiecePaidLessEveryUnlock) {
+  EXPECT_GE(r().coins.purchases, 1);
+  EXPECT_EQ(r().coins.flying, 0) << "the shutdown pays every piece still flying";
+  EXPECT_EQ(int64_t(r().balance), r().coins.paid - r().coins.charged);
+  EXPECT_EQ(r().storedBalance, r().balance) << "what the profile holds after the shutdown";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,24 +131,32 @@ struct StoreWorld : GameWorld {
     frames(1);
   }
 
-  // A finger on the pager: down at its middle, then `steps` frames moving by
-  // `step` window pixels each, lifted on the frame after the last move.
-  void dragPager(rt::Vec2 step, int steps) {
-    auto at = screenPointOf(pager().object());
-    ASSERT_TRUE(at.has_value());
-    rt::Vec2 p = *at;
+  // One stretch of a finger's path: `frames` frames moving `step` window
+  // pixels each.
+  struct Stroke {
+    rt::Vec2 step;
+    int frames;
+  };
+  // A finger on the pager: down at `fromX` (window pixels; the pager's middle
+  // height), along the strokes, lifted on the frame after the last move.
+  void dragPager(float fromX, std::initializer_list<Stroke> strokes) {
+    auto middle = screenPointOf(pager().object());
+    ASSERT_TRUE(middle.has_value());
+    rt::Vec2 p{fromX, middle->y};
     pressAt(*world, p);
     frames(1);
-    for (int i = 0; i < steps; ++i) {
-      p += step;
-      world->input().pointerPosition = p;
-      frames(1);
-    }
+    for (const Stroke& s : strokes)
+      for (int i = 0; i < s.frames; ++i) {
+        p += s.step;
+        world->input().pointerPosition = p;
+        frames(1);
+      }
     releaseAt(*world, p);
     frames(1);
   }
-  // A quick flick (a sixth of a second) that moves the content by `dx`.
-  void flick(float dx) { dragPager({dx / 10, 0}, 10); }
+  // A quick flick (a sixth of a second) from the middle that moves the
+  // content by `dx` window pixels.
+  void flick(float dx) { dragPager(540, {{{dx / 10, 0}, 10}}); }
   // Runs until the pager's glide is over.
   bool settlePager() {
     return runUntil([&] { return !pager().lerp; }, 240);
