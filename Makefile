@@ -33,7 +33,11 @@ sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DRINGRISE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE soak
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE 'soak|gl'
+	@# The GL driver (Mesa) keeps a few hundred bytes past its own unloading,
+	@# where no stack can be read: the GL tests run with every check but leaks.
+	@ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -L gl -LE soak
 	@scripts/bot-run $(SANITIZE_DIR)/ringrise $(SANITIZE_LEVELS)
 
 # The long runs: soak, crash and determinism tests.

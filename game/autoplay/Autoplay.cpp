@@ -13,6 +13,7 @@
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
+#include "game/rewards/spinWait.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
@@ -25,9 +26,12 @@ namespace {
 // A home screen tap that did not start play (pressed too early) is tried
 // again after this long.
 constexpr int kStartRetryFrames = 120;
+// Taps on the home screen's errands (gift, wheel, store) in one showing of
+// it at most, so that an errand that will not open cannot hold play up.
+constexpr int kHomeErrandTaps = 4;
 
-// The views, in the order the bot looks at them, and the screen object that
-// shows each (nullptr: not a screen of UIManager's).
+// The views, in the order the bot looks at them: the screen object that
+// shows each, and what the bot does there.
 struct ViewRow {
   BotView view;
   std::string_view name;
@@ -35,33 +39,41 @@ struct ViewRow {
   void (Autoplay::*act)(rt::World&, UIManager&);
 };
 
+template <rt::Ref<rt::SceneObject> UIManager::*field>
+rt::SceneObject* screen(UIManager& ui) {
+  return (ui.*field).get();
+}
+
 rt::SceneObject* prizeScreen(UIManager& ui) {
   if (isShown(ui.skinRewardPop)) return ui.skinRewardPop.get();
   if (isShown(ui.coinRewardPop)) return ui.coinRewardPop.get();
   return nullptr;
 }
 
+rt::SceneObject* ballInPlay(UIManager& ui) {
+  BallController* ball = ui.activeBall();
+  return ball ? &ball->object() : nullptr;
+}
+
 }  // namespace
 
-// The table lives in a member function's scope so that it may name the
-// private actions.
+// A friend of Autoplay's, so that the table may name its private actions.
 struct AutoplayViews {
   static const std::array<ViewRow, 11>& rows() {
+    using A = Autoplay;
+    using U = UIManager;
     static const std::array<ViewRow, 11> table{{
-        {BotView::Fade, "fade", [](UIManager& u) { return u.fadeIn.get(); }, nullptr},
-        {BotView::Gift, "gift", [](UIManager& u) { return u.rewardCanvas.get(); }, &Autoplay::actOnGift},
-        {BotView::Wheel, "wheel", [](UIManager& u) { return u.spinCanvas.get(); }, &Autoplay::actOnWheel},
-        {BotView::Store, "store", [](UIManager& u) { return u.storeCanvas.get(); }, &Autoplay::actOnStore},
-        {BotView::Shield, "shield", [](UIManager& u) { return u.shieldCanvas.get(); }, &Autoplay::actOnShield},
-        {BotView::Prize, "prize", prizeScreen, &Autoplay::actOnPrize},
-        {BotView::Chest, "chest", [](UIManager& u) { return u.chestRewardPop.get(); }, &Autoplay::actOnChest},
-        {BotView::Clear, "clear", [](UIManager& u) { return u.clearPop.get(); }, &Autoplay::actOnClear},
-        {BotView::Fail, "fail", [](UIManager& u) { return u.ovrCanvas.get(); }, &Autoplay::actOnFail},
-        {BotView::Home, "home", [](UIManager& u) { return u.homeCanvas.get(); }, &Autoplay::actOnHome},
-        {BotView::Play, "play", [](UIManager& u) -> rt::SceneObject* {
-           BallController* ball = u.activeBall();
-           return ball ? &ball->object() : nullptr;
-         }, &Autoplay::actOnPlay},
+        {BotView::Fade, "fade", screen<&U::fadeIn>, nullptr},
+        {BotView::Gift, "gift", screen<&U::rewardCanvas>, &A::actOnGift},
+        {BotView::Wheel, "wheel", screen<&U::spinCanvas>, &A::actOnWheel},
+        {BotView::Store, "store", screen<&U::storeCanvas>, &A::actOnStore},
+        {BotView::Shield, "shield", screen<&U::shieldCanvas>, &A::actOnShield},
+        {BotView::Prize, "prize", prizeScreen, &A::actOnPrize},
+        {BotView::Chest, "chest", screen<&U::chestRewardPop>, &A::actOnChest},
+        {BotView::Clear, "clear", screen<&U::clearPop>, &A::actOnClear},
+        {BotView::Fail, "fail", screen<&U::ovrCanvas>, &A::actOnFail},
+        {BotView::Home, "home", screen<&U::homeCanvas>, &A::actOnHome},
+        {BotView::Play, "play", ballInPlay, &A::actOnPlay},
     }};
     return table;
   }
@@ -103,7 +115,8 @@ void Autoplay::beforeFrame(rt::World& world) {
 
 BotView Autoplay::look(rt::World& world, UIManager* ui, rt::SceneObject*& screen) const {
   screen = nullptr;
-  if (auto* ads = world.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return BotView::Ad;
+  auto* ads = world.findSystem<rt::AdNetwork>();
+  if (ads && ads->isCardShown()) return BotView::Ad;
   if (!ui) return BotView::Idle;
   for (const ViewRow& row : AutoplayViews::rows()) {
     rt::SceneObject* shown = row.screenOf(*ui);
@@ -168,17 +181,22 @@ void Autoplay::actOnHome(rt::World& world, UIManager& ui) {
     if (frame_ - visit_.actedAt < kStartRetryFrames) return;
     visit_.acted = false;  // the tap did not start play: try again
   }
-  if (choices_.rewards && visit_.actions < 4) {
+  bool errands = visit_.actions < kHomeErrandTaps;
+  if (choices_.rewards && errands) {
+    // Each home button shows a ready mark when its reward can be had.
     if (DailyRewardController* gift = world.findObjectOfType<DailyRewardController>()) {
       rt::SceneObject* button = gift->giftBtn.get();
       rt::SceneObject* ready = button ? button->child(1) : nullptr;
       if (isShown(ready) && tap(world, button)) return;
     }
-    rt::SceneObject* wheel = world.find("wheelButton");
-    rt::SceneObject* wheelReady = wheel && wheel->childCount() > 2 ? wheel->child(2) : nullptr;
-    if (isShown(wheelReady) && tap(world, wheel)) return;
+    if (spinWait* wheel = world.findObjectOfType<spinWait>()) {
+      rt::SceneObject* button = &wheel->object();
+      rt::SceneObject* ready = button->childCount() > 2 ? button->child(2) : nullptr;
+      if (isShown(ready) && tap(world, button)) return;
+    }
   }
-  if (choices_.shop && visit_.actions < 4 && storeOffersABall(world) && tap(world, world.find("store")))
+  // The store button is the one the game finds by name for its badge.
+  if (choices_.shop && errands && storeOffersABall(world) && tap(world, world.find("store")))
     return;
   if (frame_ - lastControlTap_ < kTapSpacingFrames) return;
   if (tapEmptySpace(world)) {

@@ -101,7 +101,8 @@ void Autoplay::actOnGift(rt::World& world, UIManager& ui) {
     ++counts_.giftsCollected;
     return;
   }
-  if (!coinsInFlight(world) && isUsable(gift->continueBtn.get())) tap(world, gift->continueBtn.get());
+  rt::SceneObject* next = gift->continueBtn.get();
+  if (!coinsInFlight(world) && isUsable(next)) tap(world, next);
 }
 
 }  // namespace game

@@ -11,8 +11,9 @@ namespace game {
 
 namespace {
 
-// How long a screen that pays coins must have been quiet (no coin flying,
-// no counter running) before the bot moves on: the player watches them land.
+// A screen that pays coins is left only once it has shown this long and
+// been quiet (no coin set to come or flying, no counter running) for a
+// moment: a patient player watches the coins land.
 constexpr int kQuietFrames = 12;
 constexpr int kPayingScreenPatience = 60;
 

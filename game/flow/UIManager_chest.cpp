@@ -137,14 +137,16 @@ void UIManager::afterChestCoinDoubleRewardAd() {
   showCoinDisplayBalance();
 }
 
+// The prize screen lies in the same canvas units as the clear screen, so its
+// coins burst and fly as the clear's do (and reach the counter in a moment).
 void UIManager::chestCoinCollect() {
-  spawnCoins({.parent = coinRewardPop.get(), .fromObject = "GotCoins", .value = 5, .force = 150,
-              .speedScale = 0.005f, .resetScale = true});
+  spawnCoins({.parent = coinRewardPop.get(), .fromObject = "GotCoins", .value = 5,
+              .resetScale = true});
 }
 
 void UIManager::coinChestDoubleCollect() {
-  spawnCoins({.parent = coinRewardPop.get(), .fromObject = "GotCoins", .value = 10, .force = 150,
-              .speedScale = 0.005f, .resetScale = true});
+  spawnCoins({.parent = coinRewardPop.get(), .fromObject = "GotCoins", .value = 10,
+              .resetScale = true});
 }
 
 }  // namespace game

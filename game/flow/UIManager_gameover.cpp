@@ -43,6 +43,19 @@ rt::Animator* animatorOf(const rt::Ref<rt::SceneObject>& o) {
   return o ? o->getComponent<rt::Animator>() : nullptr;
 }
 
+// A player who moves on before a won burst of coins has come out would lose
+// it with the reload: it comes out now instead, and the reload pays it like
+// every coin still in flight.
+void releaseCoinsStillToCome(UIManager& ui) {
+  for (void (UIManager::*burst)() :
+       {&UIManager::coinCollect, &UIManager::coinDoubleCollect, &UIManager::chestCoinCollect,
+        &UIManager::coinChestDoubleCollect}) {
+    if (!ui.isInvoking(burst)) continue;
+    ui.cancelInvoke(burst);
+    (ui.*burst)();
+  }
+}
+
 }  // namespace
 
 void UIManager::gameOver() {
@@ -59,7 +72,12 @@ void UIManager::gameOver() {
   invoke(&UIManager::loadWait, 0.8f);
   if (rt::Image* countdown = fillAlrt.get()) {
     countdown->setFillAmount(1);
-    if (rt::SceneObject* button = continueButtonOf(countdown)) button->setActive(true);
+    if (rt::SceneObject* button = continueButtonOf(countdown)) {
+      button->setActive(true);
+      // Each death has its own countdown: a button dimmed when the last one
+      // ran out (during the video that then revived the ball) is usable again.
+      if (rt::Image* face = imageOf(button)) face->setColor({1, 1, 1, 1});
+    }
   }
   if (rt::Image* screen = imageOf(ovrCanvas.get()))
     if (bgInt >= 0 && size_t(bgInt) < bgSprites.size()) screen->setSprite(bgSprites[size_t(bgInt)]);
@@ -142,6 +160,7 @@ void UIManager::loadScene() {
     w.log().info("level" + std::to_string(level));
     if (services) services->unlockAchievement(a.id);
   }
+  releaseCoinsStillToCome(*this);
   w.reloadActiveScene();
 }
 

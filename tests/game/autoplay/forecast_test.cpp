@@ -27,7 +27,8 @@ BallController& startPlaying(test::PlayWorld& p) {
 
 rt::MeshCollider* platformOf(rt::SceneObject& ring) {
   for (size_t k = 0; k < ring.childCount(); ++k)
-    if (ring.child(k)->compareTag("inner")) return ring.child(k)->getComponent<rt::MeshCollider>();
+    if (ring.child(k)->compareTag("inner"))
+      return ring.child(k)->getComponent<rt::MeshCollider>();
   return nullptr;
 }
 
@@ -38,7 +39,8 @@ rt::SceneObject* ringAboveBall(test::PlayWorld& p, BallController& ball) {
   for (rt::SceneObject* ring : p.rings()) {
     rt::MeshCollider* c = platformOf(*ring);
     float ry = ring->transform().position().y;
-    if (c && c->isTrigger() && ry > y && (!best || ry < best->transform().position().y)) best = ring;
+    bool lower = !best || ry < best->transform().position().y;
+    if (c && c->isTrigger() && ry > y && lower) best = ring;
   }
   return best;
 }

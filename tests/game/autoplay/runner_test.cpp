@@ -78,13 +78,15 @@ struct RealAdsWorld {
   std::unique_ptr<PlatformServices> services;
 
   RealAdsWorld() {
+    test::resetClassWideState();
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     std::string error;
     store = rt::PrefStore::open(folder.path(), world.log(), &error);
-    services = std::make_unique<PlatformServices>(
-        world, store.get(), PlatformOptions{.adsMode = "interactive", .adSeconds = 1.0f, .offline = false,
-                                            .settingsPath = {}, .profileFolder = {}});
+    PlatformOptions options;
+    options.adsMode = "interactive";  // cards wait for their buttons
+    options.adSeconds = 1.0f;
+    services = std::make_unique<PlatformServices>(world, store.get(), options);
     services->network.setOverride(true);
     services->ads.setLatency(0.1f);
     world.provide<Platform>(&services->platform);
@@ -93,7 +95,10 @@ struct RealAdsWorld {
     world.loadSceneNow(1);
   }
   // The scene's objects go while the services they call are still there.
-  ~RealAdsWorld() { world.unloadAll(); }
+  ~RealAdsWorld() {
+    world.unloadAll();
+    test::resetClassWideState();
+  }
 };
 
 TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {

@@ -29,7 +29,8 @@ TEST(AutoplaySoak, ACampaignOfThirtyLevelsWithTheStoreAndTheRewards) {
   EXPECT_EQ(b.prefs().getInt(keys::kChestReward), 6) << "a chest every fifth clear, all opened";
   std::string current = b.prefs().getString(keys::kCurrentBall);
   EXPECT_EQ(b.prefs().getString(current), keys::kAvailable);
-  std::printf("30 levels: %d deaths, %d continues, %d coins earned, %lld frames (%.0f per level), %d balls bought\n",
+  std::printf("30 levels: %d deaths, %d continues, %d coins earned, %lld frames (%.0f a level), "
+              "%d balls bought\n",
               s.deaths, s.continues, s.coinsEarned, (long long)s.frames, double(s.frames) / 30,
               s.bot.ballsBought);
 }
@@ -40,7 +41,8 @@ struct Band {
 };
 
 TEST(AutoplaySoak, ClearsTheSpikedBandsOverManySeeds) {
-  const Band bands[] = {{6, 10}, {16, 10}, {36, 10}, {56, 10}, {76, 10}, {101, 10}, {201, 10}, {351, 10}, {500, 10}};
+  const Band bands[] = {{6, 10},  {16, 10},  {36, 10},  {56, 10}, {76, 10},
+                        {101, 10}, {201, 10}, {351, 10}, {500, 10}};
   int allLevels = 0, allDeaths = 0;
   for (const Band& band : bands) {
     int clears = 0, deaths = 0, attempts = 0;
@@ -52,7 +54,8 @@ TEST(AutoplaySoak, ClearsTheSpikedBandsOverManySeeds) {
       o.maxFrames = 3 * AutoplayOptions::kFramesPerLevel;
       auto t0 = std::chrono::steady_clock::now();
       AutoplaySummary s = b.run(o);
-      ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      auto spent = std::chrono::steady_clock::now() - t0;
+      ms += std::chrono::duration<double, std::milli>(spent).count();
       EXPECT_EQ(s.levelsCleared, 1) << "level " << band.level << " seed " << seed;
       EXPECT_LE(s.attempts, 3) << "level " << band.level << " seed " << seed;
       clears += s.levelsCleared;
@@ -62,7 +65,8 @@ TEST(AutoplaySoak, ClearsTheSpikedBandsOverManySeeds) {
     }
     allLevels += band.seeds;
     allDeaths += deaths;
-    std::printf("level %3d: %d/%d cleared, %d deaths in %d attempts, %.0f frames and %.0f ms a level\n",
+    std::printf("level %3d: %d/%d cleared, %d deaths in %d attempts, %.0f frames and %.0f ms a "
+                "level\n",
                 band.level, clears, band.seeds, deaths, attempts, double(frames) / band.seeds,
                 ms / band.seeds);
   }

@@ -2,10 +2,14 @@
 // and the angle between a direction and an arc.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/autoplay/jump_forecast.h"
+#include "game/scene/play_templates.h"
+#include "game/scene/ring_patterns.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/MeshRenderer.h"
@@ -74,6 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 30}, {0, 360, 0, true, "inner"}, {180, 240, 0, true, "Untagged"}},
                 {{0, 30}}},
         ArcCase{"a nearly closed ring", {{10, 350}}, {{10, 350}}}));
+
+TEST(WallArcs, OfEveryRingTemplateCoverExactlyItsClosedSectors) {
+  rt::World w;
+  registerRingTemplates(w);
+  for (int n = 1; n <= kRingPatternCount; ++n) {
+    rt::SceneObject* ring = w.instantiate("Circles/obj" + std::to_string(n));
+    ASSERT_NE(ring, nullptr);
+    ring->transform().setLocalEulerAngles({0, 40, 0});
+    SectorMask covered;
+    for (const WallArc& arc : wallArcsOf(*ring)) {
+      // Whole sectors, from one sector boundary to another.
+      EXPECT_NEAR(std::remainder(arc.fromDegrees, kSectorDegrees), 0, 1e-2f) << n;
+      EXPECT_NEAR(std::remainder(arc.toDegrees - arc.fromDegrees, kSectorDegrees), 0, 1e-2f) << n;
+      for (float a = arc.fromDegrees + 1; a < arc.toDegrees; a += kSectorDegrees)
+        covered.set(size_t(std::fmod(a, 360.0f) / kSectorDegrees));
+    }
+    EXPECT_EQ(covered, ringPattern(n)) << "template " << n;
+  }
+}
 
 struct OutsideCase {
   float from, to, angle, expected;

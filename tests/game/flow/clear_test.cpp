@@ -101,7 +101,7 @@ TEST(LevelClear, EachStageFollowsAtItsTime) {
 
 // How long the level takes from the first frame of play to the clear, in
 // whole game seconds: the climb itself takes this long before it.
-constexpr double kClimbToClearWit = 2.42;
+constexpr double kClimbToClearWit = 2.2;
 
 struct TaskCase {
   const char* name;
@@ -126,6 +126,7 @@ TEST_P(TaskBalls, UnlockAtTheirThresholds) {
   UIManager::lvlContClear = c.clearsThisLaunch;
   f.shortTower();
   f.startPlay();
+  f.declineTheShield();
   UIManager& ui = f.ui();
   ASSERT_NE(ui.tempTime, 0) << "the level timer started with play";
   const double startClimb = ui.tempTime + c.seconds - kClimbToClearWit;
@@ -161,16 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
     Thresholds, TaskBalls,
     ::testing::Values(
         TaskCase{.name = "NothingReached", .highScore = 499, .clearsThisLaunch = 8,
-                 .clearsInARow = 3},
+                 .clearsInARow = 3, .unlocked = {}},
         TaskCase{.name = "Best500", .highScore = 500, .unlocked = {"ball19"}},
         TaskCase{.name = "Best1499", .highScore = 1499, .unlocked = {"ball19"}},
         TaskCase{.name = "Best1500", .highScore = 1500, .unlocked = {"ball19", "ball25"}},
         TaskCase{.name = "TenthClear", .clearsThisLaunch = 9, .unlocked = {"ball21"}},
-        TaskCase{.name = "EleventhClear", .clearsThisLaunch = 10},
+        TaskCase{.name = "EleventhClear", .clearsThisLaunch = 10, .unlocked = {}},
         TaskCase{.name = "TwentyFifthClear", .clearsThisLaunch = 24, .unlocked = {"ball26"}},
-        TaskCase{.name = "TwentySixthClear", .clearsThisLaunch = 25},
+        TaskCase{.name = "TwentySixthClear", .clearsThisLaunch = 25, .unlocked = {}},
         TaskCase{.name = "FifthInARow", .clearsInARow = 4, .unlocked = {"ball22"}},
-        TaskCase{.name = "SixthInARow", .clearsInARow = 5},
+        TaskCase{.name = "SixthInARow", .clearsInARow = 5, .unlocked = {}},
         TaskCase{.name = "ThirtySeconds", .seconds = 30, .unlocked = {"ball23"}},
         TaskCase{.name = "FiveSeconds", .seconds = 5, .unlocked = {"ball23"}},
         // A level's points count toward the best score: with the best far
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .unlocked = {"ball19", "ball25", "ball27"}},
         TaskCase{.name = "Level100", .level = 100, .highScore = 100000,
                  .unlocked = {"ball19", "ball25"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- coins
 
@@ -214,8 +215,9 @@ TEST_P(ClearCoins, ArePaidHoweverSoonThePlayerMovesOn) {
     EXPECT_EQ(f.coinsInFlight(), 100) << "ten coins of 10";
     EXPECT_FALSE(f.control(ui.clearPop, "chestAdButton").activeSelf()) << "one double per clear";
   }
-  if (c.at != ContinueAt::BeforeTheBurst)
-    ASSERT_TRUE(f.runUntil([&] { return f.coinsInFlight() >= (c.doubled ? 150 : 50); }, 120));
+  if (c.at != ContinueAt::BeforeTheBurst) {
+    ASSERT_TRUE(f.runUntil([&] { return !ui.isInvoking(&UIManager::coinCollect); }, 120));
+  }
   if (c.at == ContinueAt::AfterTheyLand) {
     ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 600));
     EXPECT_EQ(f.coins(), 7 + c.paid) << "paid as they land";
@@ -241,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CoinCase{"DoubledBeforeTheBurst", true, ContinueAt::BeforeTheBurst, 150},
                       CoinCase{"DoubledWhileTheyFly", true, ContinueAt::WhileTheyFly, 150},
                       CoinCase{"DoubledAfterTheyLand", true, ContinueAt::AfterTheyLand, 150}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ClearCoins, ASkippedOrFailedDoublePaysOnlyTheFifty) {
   for (ShowResult result : {ShowResult::Skipped, ShowResult::Failed}) {
@@ -292,10 +294,11 @@ TEST(NextLevel, IsReportedAndUnlocksEachAchievementAtItsLevelOnly) {
               (std::pair<std::string, int64_t>{"leaderboard_levels", row.to}));
     std::vector<std::string> added(f.gameServices.achievements.begin() + long(achievements),
                                    f.gameServices.achievements.end());
-    if (row.achievement)
+    if (row.achievement) {
       EXPECT_EQ(added, std::vector<std::string>{row.achievement});
-    else
-      EXPECT_TRUE(added.empty()) << added.front();
+    } else {
+      EXPECT_TRUE(added.empty()) << added.size() << " unlocked";
+    }
     EXPECT_EQ(f.world->log().contains("level" + std::to_string(row.to)), row.achievement != nullptr);
     EXPECT_EQ(UIManager::currentScore, 77) << "the run's score is kept";
   }
@@ -303,53 +306,3 @@ TEST(NextLevel, IsReportedAndUnlocksEachAchievementAtItsLevelOnly) {
 
 }  // namespace
 }  // namespace game
-#include "runtime/physics/SphereCollider.h"
-#include "runtime/physics/MeshCollider.h"
-#include "runtime/physics/PhysicsSystem.h"
-namespace game { namespace {
-struct EventLog : rt::Behaviour {
-  void onTriggerEnter(rt::Collider& o) override { std::printf("      ENTER %s %.2f ball %.3f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
-  void onTriggerExit(rt::Collider& o) override { std::printf("      EXIT %s %.2f ball %.4f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
-  void onCollisionEnter(rt::Collider& o) override { std::printf("      HIT %s %.2f ball %.3f\n", o.object().name().c_str(), o.object().transform().position().y, object().transform().position().y); }
-};
-TEST(Probe, Miss) {
-  FlowWorld f; f.shortTower(); f.startPlay();
-  UIManager& ui = f.ui();
-  const double startClimb = ui.tempTime + 30 - kClimbToClearWit;
-  f.runUntil([&] { return f.world->time().time >= startClimb; }, 60 * 60);
-  BallController* b = f.ball();
-  f.openEveryRing();
-  b->object().addComponent<EventLog>();
-  f.afterFrame = [&]{ auto* rb=b->rigidBody(); std::printf("t %.3f y %.3f vy %.3f hit %d\n", f.world->time().time, b->transform().position().y, rb->velocity().y, b->hitCount); };
-  for (int r=0;r<3;++r) f.passOneRing();
-  for (auto* ring : f.rings()) { auto* in = ring->child(ring->childCount()==1?0:1); auto* mc = in->getComponent<rt::MeshCollider>();
-    std::printf("ring %s y %.2f inner %s trig %d convex %d en %d act %d ignore %d\n", ring->name().c_str(), ring->transform().position().y, in->name().c_str(), mc->isTrigger(), mc->convex(), mc->enabled(), in->activeInHierarchy(), f.world->system<rt::PhysicsSystem>().isIgnoringCollision(*b->sphere(), *mc)); }
-  f.passOneRing();
-  f.afterFrame = nullptr;
-  std::printf("after 4: y %.3f\n", b->transform().position().y);
-  f.afterFrame = [&]{ auto* rb=b->rigidBody(); auto* c=b->sphere(); std::printf("t %.3f y %.3f vy %.3f hit %d r %.2f cy %.2f\n", f.world->time().time, b->transform().position().y, rb->velocity().y, b->hitCount, c->radius(), c->center().y); };
-  f.frames(30);
-  f.passOneRing();
-}
-}}
-namespace game { namespace {
-TEST(Probe, Sweep) {
-  int hist[18][2] = {};
-  for (int seed = 1; seed <= 4; ++seed) for (int d = 1; d <= 18; ++d) {
-    FlowWorld f(1, seed); f.ui().circleCount = 12; f.startPlay(); f.frames(d*7);
-    BallController* b = f.ball();
-    for (int r = 0; r < 11; ++r) {
-      f.openEveryRing();
-      int before = b->hitCount;
-      rt::Vec3 up = b->transform().up();
-      int phase = int(std::lround(std::atan2(up.z, up.y) * rt::kRadToDeg + 360)) % 360;
-      f.jump();
-      bool ok = f.runUntil([&] { return b->hitCount == before + 1; }, 90);
-      hist[phase / 20][ok ? 0 : 1]++;
-      if (!ok) break;
-      f.frames(d);
-    }
-  }
-  for (int i = 0; i < 18; ++i) std::printf("phase %3d ok %d miss %d\n", i * 20, hist[i][0], hist[i][1]);
-}
-}}

@@ -175,20 +175,17 @@ struct FlowWorld : GameWorld {
         if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
     frames(1);
   }
-  // One tap, one ring passed (the rings are open).
-  void passOneRing() {
+  // One tap, one ring passed (the rings are open); then `settle` frames.
+  // Passes less than a second apart earn the aura.
+  void passOneRing(int settle = 3) {
     BallController* b = ball();
     ASSERT_NE(b, nullptr);
     int before = b->hitCount;
     jump();
-    bool ok = runUntil([&] { return b->hitCount == before + 1; }, 120);
-    if (!ok) {
-      std::string rs;
-      for (auto* r : rings()) rs += " " + std::to_string(r->transform().position().y) + "/" + std::to_string(r->childCount());
-      ADD_FAILURE() << "ball y " << b->transform().position().y << " prc " << b->prcntage << " t " << world->time().time << " rings" << rs << " canjump " << b->canJumpNow();
-    }
-    ASSERT_TRUE(ok) << "ring " << before;
-    frames(3);
+    ASSERT_TRUE(runUntil([&] { return b->hitCount == before + 1; }, 120))
+        << "the jump from y " << b->transform().position().y << " passed no ring (pass "
+        << before + 1 << ")";
+    frames(settle);
   }
   // Climbs the whole (short, open) tower: progress reaches 100.
   void climbToTheTop() {
@@ -206,24 +203,48 @@ struct FlowWorld : GameWorld {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(runUntil([&] { return shown(ui().clearPop); }, 12 * 60)) << "the clear screen";
   }
+  // On a level with more than two spikes: no shield, on with the level.
+  void declineTheShield() {
+    if (!shown(ui().shieldCanvas)) return;
+    tap(ui().shieldCanvas, "noThanks");
+    frames(2);
+  }
   // A short level from the home screen to its clear screen.
   void playToTheClearScreen() {
     shortTower();
     startPlay();
     if (::testing::Test::HasFatalFailure()) return;
+    declineTheShield();
     clearToTheScreen();
   }
 
-  // Turns the ring above the ball so that a wall stands over it, and stops it.
-  void putAWallOverTheBall() {
+  // The lowest ring above the ball.
+  rt::SceneObject* ringAbove() {
     BallController* b = ball();
-    ASSERT_NE(b, nullptr);
+    if (!b) return nullptr;
     rt::SceneObject* ring = nullptr;
     float y = b->transform().position().y;
-    for (rt::SceneObject* r : rings())
-      if (r->transform().position().y > y && (!ring || r->transform().position().y <
-                                                           ring->transform().position().y))
-        ring = r;
+    for (rt::SceneObject* r : rings()) {
+      float ry = r->transform().position().y;
+      if (ry > y && (!ring || ry < ring->transform().position().y)) ring = r;
+    }
+    return ring;
+  }
+  // Opens the ring above the ball only and passes it, slowly enough not to
+  // earn the aura: the rings further up keep their walls.
+  void passTheRingAbove() {
+    rt::SceneObject* ring = ringAbove();
+    ASSERT_NE(ring, nullptr);
+    for (size_t i = 0; i < ring->childCount(); ++i)
+      if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    step();
+    passOneRing(kCalmPace);
+  }
+  static constexpr int kCalmPace = 65;
+
+  // Turns the ring above the ball so that a wall stands over it, and stops it.
+  void putAWallOverTheBall() {
+    rt::SceneObject* ring = ringAbove();
     ASSERT_NE(ring, nullptr);
     rt::SceneObject* wall = nullptr;
     for (size_t i = 0; i < ring->childCount() && !wall; ++i)
@@ -242,6 +263,7 @@ struct FlowWorld : GameWorld {
     putAWallOverTheBall();
     if (::testing::Test::HasFatalFailure()) return;
     BallController* b = ball();
+    ASSERT_FALSE(b->auraOn()) << "an aura breaks through walls";
     jump();
     ASSERT_TRUE(runUntil([&] { return b->isOver; }, 90)) << "the ball hit the wall";
   }

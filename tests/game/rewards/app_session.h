@@ -33,7 +33,6 @@
 #include "game/core/pref_keys.h"
 #include "game/core/wall_clock.h"
 #include "game/flow/UIManager.h"
-#include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
@@ -42,6 +41,7 @@
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/EventSystem.h"
+#include "tests/game/rewards/class_wide_state.h"
 #include "tests/game/rewards/second_hand.h"
 #include "tests/runtime/platform/temp_folder.h"
 
@@ -143,9 +143,11 @@ struct SessionOptions {
 class AppSession {
  public:
   explicit AppSession(const SessionOptions& options) : options_(options), clock_(world_) {
+    resetClassWideState();
     world_.log().setEchoToStderr(false);
     errorSink_ = world_.log().addSink([this](rt::LogLevel level, std::string_view line) {
       if (level == rt::LogLevel::Error) report_.errors.emplace_back(line);
+      if (line.find("nterstitial") != std::string_view::npos) std::printf("LOG %.*s\n", int(line.size()), line.data());
     });
     world_.random().setSeed(options.seed);
     std::string error;
@@ -174,10 +176,12 @@ class AppSession {
   AppSession(const AppSession&) = delete;
   AppSession& operator=(const AppSession&) = delete;
   ~AppSession() {
-    if (!services_) return;  // run() shut the app down
-    world_.unloadAll();  // the scenes' last words need the store and the services
-    services_->ads.removeVideoObserver(videoWatch_);
-    world_.log().removeSink(errorSink_);
+    if (services_) {  // run() has not shut the app down
+      world_.unloadAll();  // the scenes' last words need the store and the services
+      services_->ads.removeVideoObserver(videoWatch_);
+      world_.log().removeSink(errorSink_);
+    }
+    resetClassWideState();
   }
 
   // Runs the session once and shuts the app down as the app does.
@@ -253,22 +257,32 @@ class AppSession {
     for (auto* m : w.findObjectsOfType<AdWait>(true)) shorten(m);
   }
 
-  std::vector<const char*> pendingRequests() const {
-    std::vector<const char*> out;
-    if (ballAdWait::winball) out.push_back("win a ball");
-    if (DailyRewardController::isboublereward) out.push_back("double gift");
-    if (AdWait::storeballadbool) out.push_back("store video ball");
-    if (UIManager::doubleCoinRewardBool) out.push_back("double clear coins");
-    if (UIManager::openChestRewarddBool) out.push_back("open chest");
-    if (UIManager::chestCoinDoubleRewardBool) out.push_back("double chest coins");
+  // The six request flags, in the dispatcher's order.
+  struct Request {
+    const char* offer;
+    bool* flag;
+  };
+  static constexpr Request kRequests[] = {
+      {"win a ball", &ballAdWait::winball},
+      {"double gift", &DailyRewardController::isboublereward},
+      {"store video ball", &AdWait::storeballadbool},
+      {"double clear coins", &UIManager::doubleCoinRewardBool},
+      {"open chest", &UIManager::openChestRewarddBool},
+      {"double chest coins", &UIManager::chestCoinDoubleRewardBool},
+  };
+  std::vector<const Request*> pendingRequests() const {
+    std::vector<const Request*> out;
+    for (const Request& r : kRequests)
+      if (*r.flag) out.push_back(&r);
     return out;
   }
 
-  // Runs inside the video network's event, after the game's own handler:
-  // the request flags it cleared were pending a frame ago, the screen
-  // routes it set are not taken yet.
+  // Runs inside the video network's event, after the game's own handler: a
+  // request pending a frame ago is paid when its continuation has cleared
+  // its flag; the screen routes it set are not taken yet.
   void bookVideo() {
-    for (const char* r : requestsBefore_) ++report_.videosPaid[r];
+    for (const Request* r : requestsBefore_)
+      if (!*r->flag) ++report_.videosPaid[r->offer];
     if (UIManager::isafterads) ++report_.videosPaid["continue"];
     if (UIManager::isafterspin) ++report_.videosPaid["wheel spin"];
     if (cameraFollow::isRewardedvideo) ++report_.videosPaid["store coins"];
@@ -287,7 +301,7 @@ class AppSession {
   int errorSink_ = 0;
   int videoWatch_ = 0;
   std::map<std::string, std::string> stored_;
-  std::vector<const char*> requestsBefore_;
+  std::vector<const Request*> requestsBefore_;
 };
 
 }  // namespace game::test

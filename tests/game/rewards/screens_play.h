@@ -17,43 +17,16 @@
 #include "game/ball/cameraFollow.h"
 #include "game/ball/coinMover.h"
 #include "game/core/pref_keys.h"
-#include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/level/Rotator.h"
-#include "game/rewards/AdTimeSpan.h"
-#include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
-#include "game/rewards/ballAdWait.h"
-#include "game/rewards/reward_flags.h"
-#include "game/rewards/spinWait.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
-#include "game/services/AdsCotroller.h"
-#include "game/services/ScoreReporter.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/EventSystem.h"
+#include "tests/game/rewards/class_wide_state.h"
 #include "tests/game/support/game_world.h"
 
 namespace game::test {
-
-// Puts every class-wide value of the play scene back to a fresh launch's.
-inline void resetClassWideState() {
-  clearRequestFlags();
-  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
-  UIManager::isVibrate = false;
-  UIManager::isSound = true;
-  UIManager::currentScore = 0;
-  UIManager::lvlContClear = 0;
-  cameraFollow::isRewardedvideo = false;
-  SelectionScript::canStartGame = false;
-  ballAdWait::Instance.reset();
-  AdWait::Instance.reset();
-  spinWait::Instance.reset();
-  DailyRewardController::Instance.reset();
-  AdTimeSpan::Instance.reset();
-  AdsCotroller::instance.reset();
-  ScoreReporter::Instance.reset();
-}
 
 struct ScreensPlay : GameWorld {
   // The home screen takes input 1.5 s after the scene starts.

@@ -4,13 +4,20 @@
 // its screen, the way a player who likes rewards would:
 //
 //   home screen   "Win a Ball"              gift panel   double the gift
-//   store         the video ball offer,     wheel        spin again by video,
-//                 free coins                             then spin
+//   store         the video ball offer,     wheel        a second turn by video
+//                 free coins (when short)
 //   level clear   double the coins          coin prize   double the coins
 //
-// Once in a session it also jumps into a wall, as a careless player does,
-// when the ball is unprotected and three rings up: the bot then continues by
-// video.
+// (The bot closes the wheel, and moves on from the level clear, on the frame
+// after a video's card goes down, before the video's reward arrives: the
+// second turn is then not spun, and the doubled clear coins fly, frozen,
+// until the scene unloads and pays them.)
+//
+// Once in a session it also jumps into a wall, as a careless player does:
+// from the fourth scene on it takes no offer until then, and it jumps once
+// the interstitial's spacing has passed, with the ball unprotected and three
+// rings up. The game over then shows an interstitial, and the bot continues
+// by video.
 //
 // It presses buttons as a tap's click would (rt::Button::click), never while
 // the bot's own tap is under way, while an ad's card is up, or while the
@@ -19,9 +26,8 @@
 #pragma once
 
 #include <map>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/jump_forecast.h"
@@ -29,13 +35,17 @@
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
 #include "game/ball/cameraFollow.h"
+#include "game/core/pref_keys.h"
+#include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
+#include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/ballAdWait.h"
 #include "runtime/platform/AdNetwork.h"
+#include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -46,6 +56,7 @@ class SecondHand {
  public:
   static constexpr int kLookFrames = 10;   // a screen shows this long before the hand acts
   static constexpr int kSpacingFrames = 30;
+  static constexpr int kQuietFromScene = 4;  // until the jump into a wall
 
   // Offers pressed, by name.
   const std::map<std::string, int>& presses() const { return presses_; }
@@ -71,6 +82,7 @@ class SecondHand {
     if (!screen || frame_ - since_ < kLookFrames || w.input().pointerHeld ||
         frame_ - last_ < kSpacingFrames)
       return;
+    if (!crashed_ && w.sceneLoadCount() >= kQuietFromScene) return;
     if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
     cameraFollow* cam = w.findObjectOfType<cameraFollow>();
     if (cam && cam->storeBackBtn && cam->storeBackBtn->color().a != 1.0f) return;  // a roll
@@ -87,8 +99,13 @@ class SecondHand {
     } else if (screen == ui->spinCanvas.get()) {
       pressOnWheel(w);
     } else if (screen == ui->storeCanvas.get()) {
-      AdWait* offer = w.findObjectOfType<AdWait>();  // only while the video page shows
-      if (!(offer && press("store video ball", offer->adBtn.get())) && cam && cam->getCoinBtn)
+      // The video ball offer shows only while the video page does; free
+      // coins are taken while the coins do not reach the price.
+      AdWait* offer = w.findObjectOfType<AdWait>();
+      rt::PrefStore& store = prefs(w);
+      bool short_ = store.getInt(keys::kCoin) < store.getInt(keys::kRequiredCoin);
+      if (!(offer && press("store video ball", offer->adBtn.get())) && short_ && cam &&
+          cam->getCoinBtn)
         press("store coins", &cam->getCoinBtn->object());
     } else if (screen == ui->clearPop.get()) {
       if (frame_ - since_ > 40) press("double clear coins", w.find("chestAdButton"));
@@ -115,12 +132,13 @@ class SecondHand {
     press("wheel spin", wheel->buyButton ? &wheel->buyButton->object() : nullptr);
   }
 
-
   void jumpIntoAWall(rt::World& w, UIManager& ui) {
     BallController* ball = ui.activeBall();
     if (!ball || ball->isOver || ball->auraOn() || ui.isLevelClear || ball->hitCount < 3 ||
         !isShown(ball->body()))
       return;
+    AdTimeSpan* span = w.findObjectOfType<AdTimeSpan>();
+    if (!span || !span->CanShowAdNow()) return;
     if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
     JumpForecast f = forecastJump(w, *ball, {});
     if (!f.exact || !f.ringAbove || f.wallClearanceDegrees > -10) return;

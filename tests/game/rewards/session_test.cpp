@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app_session.h"
 
@@ -31,65 +32,88 @@ std::string summaryLine(const test::SessionReport& r) {
   return line;
 }
 
-class ThirtyMinuteSession : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    test::SessionOptions options;
-    options.startLevel = 30;
-    test::AppSession session(options);
-    report_ = new test::SessionReport(session.run());
-    std::printf("%s\n", summaryLine(*report_).c_str());
-  }
-  static void TearDownTestSuite() {
-    delete report_;
-    report_ = nullptr;
-  }
-  const test::SessionReport& r() { return *report_; }
-
-  static inline test::SessionReport* report_ = nullptr;
-};
-
-TEST_F(ThirtyMinuteSession, RunsItsWholeTimeWithoutAnError) {
-  EXPECT_EQ(r().summary.frames, 108000);
-  EXPECT_TRUE(r().summary.hitFrameCap);
-  EXPECT_GE(r().summary.levelsCleared, 5);
-  EXPECT_TRUE(r().errors.empty()) << r().errors.front();
-  EXPECT_EQ(r().videosNotFinished, 0) << "videos play to their end in this mode";
+// Everything the session counted, for a failure's message.
+std::string details(const test::SessionReport& r) {
+  std::string out;
+  auto list = [&out](const char* what, const std::map<std::string, int>& counts) {
+    for (const auto& [name, n] : counts) out += std::string("  ") + what + " " + name + ": " + std::to_string(n) + "\n";
+  };
+  list("cooldown", r.cooldownUses);
+  list("video", r.videosPaid);
+  list("second hand", r.handPresses);
+  list("screen", r.screens);
+  return out;
 }
 
-TEST_F(ThirtyMinuteSession, EveryCooldownIsUsed) {
+void expectAWholeRunWithoutAnError(const test::SessionReport& r) {
+  EXPECT_EQ(r.summary.frames, 108000);
+  EXPECT_TRUE(r.summary.hitFrameCap);
+  EXPECT_GE(r.summary.levelsCleared, 5);
+  for (const std::string& e : r.errors) ADD_FAILURE() << "logged: " << e;
+  EXPECT_EQ(r.videosNotFinished, 0) << "videos play to their end in this mode";
+}
+
+void expectEveryCooldownUsed(const test::SessionReport& r) {
   for (const char* member :
        {"interstitial", "wheel", "daily gift", "win a ball", "store video ball"}) {
-    auto it = r().cooldownUses.find(member);
-    EXPECT_TRUE(it != r().cooldownUses.end() && it->second >= 1) << member;
+    auto it = r.cooldownUses.find(member);
+    EXPECT_TRUE(it != r.cooldownUses.end() && it->second >= 2)
+        << member << ": used, and again on its shortened interval";
   }
-  // The four six-hour members came round again on their shortened intervals.
-  EXPECT_GE(r().cooldownUses.at("daily gift"), 2);
-  EXPECT_GE(r().summary.bot.giftsCollected, 2);
-  EXPECT_GE(r().interstitials, 1) << "an interstitial once its spacing allowed";
+  EXPECT_GE(r.summary.bot.giftsCollected, 2);
+  EXPECT_GE(r.interstitials, 1) << "an interstitial once its spacing allowed";
 }
 
-TEST_F(ThirtyMinuteSession, EveryVideoOfferIsPaid) {
+void expectEveryVideoOfferPaid(const test::SessionReport& r) {
   for (const char* offer : {"win a ball", "store video ball", "store coins", "double gift",
                             "wheel spin", "double clear coins", "open chest",
                             "double chest coins", "continue", "shield"}) {
-    auto it = r().videosPaid.find(offer);
-    EXPECT_TRUE(it != r().videosPaid.end() && it->second >= 1) << offer;
+    auto it = r.videosPaid.find(offer);
+    EXPECT_TRUE(it != r.videosPaid.end() && it->second >= 1) << offer;
   }
 }
 
-TEST_F(ThirtyMinuteSession, TheWheelIsSpunAndPays) {
-  EXPECT_GE(r().summary.bot.wheelSpins, 1);
-  auto paid = r().coins.byParent.find("coinParent");  // the wheel's coins
-  ASSERT_NE(paid, r().coins.byParent.end());
-  EXPECT_GE(paid->second, 20 * r().summary.bot.wheelSpins) << "the smallest prize is 20";
+void expectTheWheelSpunAndPaid(const test::SessionReport& r) {
+  EXPECT_GE(r.summary.bot.wheelSpins, 1);
+  auto paid = r.coins.byParent.find("coinParent");  // where the wheel's coins fly from
+  ASSERT_NE(paid, r.coins.byParent.end());
+  EXPECT_GE(paid->second, 20 * r.summary.bot.wheelSpins) << "the smallest prize is 20";
 }
 
-TEST_F(ThirtyMinuteSession, TheBalanceIsEveryPiecePaidLessEveryUnlock) {
-  EXPECT_GE(r().coins.purchases, 1);
-  EXPECT_EQ(r().coins.flying, 0) << "the shutdown pays every piece still flying";
-  EXPECT_EQ(int64_t(r().balance), r().coins.paid - r().coins.charged);
-  EXPECT_EQ(r().storedBalance, r().balance) << "what the profile holds after the shutdown";
+void expectTheBalanceOfEveryPieceLessEveryUnlock(const test::SessionReport& r) {
+  EXPECT_GE(r.coins.purchases, 1);
+  EXPECT_EQ(r.coins.flying, 0) << "the shutdown pays every piece still flying";
+  EXPECT_EQ(int64_t(r.balance), r.coins.paid - r.coins.charged);
+  EXPECT_EQ(r.storedBalance, r.balance) << "what the profile holds after the shutdown";
+}
+
+TEST(AppSession, ThirtyMinutesUseEveryRewardAndTheCoinsAddUp) {
+  test::SessionOptions options;
+  options.startLevel = 30;
+  if (const char* seed = std::getenv("RINGRISE_SESSION_SEED")) options.seed = std::strtoull(seed, nullptr, 10);
+  test::SessionReport r = test::AppSession(options).run();
+  std::printf("%s\n", summaryLine(r).c_str());
+  {
+    SCOPED_TRACE("the run");
+    expectAWholeRunWithoutAnError(r);
+  }
+  {
+    SCOPED_TRACE("cooldowns");
+    expectEveryCooldownUsed(r);
+  }
+  {
+    SCOPED_TRACE("video offers");
+    expectEveryVideoOfferPaid(r);
+  }
+  {
+    SCOPED_TRACE("wheel");
+    expectTheWheelSpunAndPaid(r);
+  }
+  {
+    SCOPED_TRACE("coins");
+    expectTheBalanceOfEveryPieceLessEveryUnlock(r);
+  }
+  if (::testing::Test::HasFailure()) std::printf("%s", details(r).c_str());
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ TEST(ShareIntent, TheAppTextNamesTheProductAndTheStorePage) {
   test::GameWorld g;
   useOtherSettings(g.settings);
   ShareIntent::shareApp(*g.world);
-  EXPECT_EQ(g.sharer.texts,
-            std::vector<std::string>{"Download Rise Test from "
-                                     "https://store.example.org/store/apps/details?id=org.example.rise&hl=en"});
+  EXPECT_EQ(g.sharer.texts, std::vector<std::string>{
+                                "Download Rise Test from https://store.example.org/store/apps/"
+                                "details?id=org.example.rise&hl=en"});
 }
 
 TEST(ShareIntent, NothingIsSentBeforeTheHomeScreenTakesTapsOrWhileTheSettingsAreOpen) {

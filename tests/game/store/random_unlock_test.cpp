@@ -29,8 +29,10 @@ void expectPlacedAt(rt::SceneObject& popup, float y) {
   EXPECT_GE(scale, 0.9f * 0.5f);
 }
 
-struct RandomUnlock : ::testing::Test {
+// The store on a given seed, with its random-unlock controls at hand.
+struct Shop {
   StoreWorld s;
+  explicit Shop(uint64_t seed = 1) : s(seed) {}
   cameraFollow& cam() { return s.camera(); }
   rt::SceneObject& buyButton() { return cam().buyBtn->object(); }
   float buyAlpha() { return cam().buyBtn->color().a; }
@@ -45,9 +47,19 @@ struct RandomUnlock : ::testing::Test {
     s.openStore();
     ASSERT_EQ(s.pager().currentPage, 0);
   }
+  void rollForAHundredCoins();
 };
 
-TEST_F(RandomUnlock, HundredCoinsRollTwoToThreeAndAHalfSecondsAndWinALockedCoinBall) {
+// Over several seeds, so the drawn lengths and waits cover their ranges.
+TEST(RandomUnlock, HundredCoinsRollTwoToThreeAndAHalfSecondsAndWinALockedCoinBall) {
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Shop shop(seed);
+    shop.rollForAHundredCoins();
+  }
+}
+
+void Shop::rollForAHundredCoins() {
   prepare(100);
   ASSERT_TRUE(s.tap(&buyButton()));
   const double clicked = clickTime();
@@ -120,23 +132,27 @@ TEST_F(RandomUnlock, HundredCoinsRollTwoToThreeAndAHalfSecondsAndWinALockedCoinB
     EXPECT_LE(t - previous, 0.3 + kFrame + kEps);
     previous = t;
   }
+  // Delayed calls run before routines: a tick due on the stopper's frame
+  // comes after the stopper.
   size_t after = 0;
-  for (double t : ticks) after += t > awarded + kEps;
+  for (double t : ticks) after += t > awarded - kEps;
   EXPECT_EQ(after, 1u) << "one tick follows the stopper";
 }
 
-TEST_F(RandomUnlock, TheLastLockedBallOfThePageIsWonAtOnceAndOneTickFollows) {
-  prepare(150, 8);
-  ASSERT_TRUE(s.tap(&buyButton()));
-  const double clicked = clickTime();
+TEST(RandomUnlock, TheLastLockedBallOfThePageIsWonAtOnceAndOneTickFollows) {
+  Shop shop;
+  StoreWorld& s = shop.s;
+  shop.prepare(150, 8);
+  ASSERT_TRUE(s.tap(&shop.buyButton()));
+  const double clicked = shop.clickTime();
   EXPECT_EQ(s.prefs().getString("ball9"), keys::kAvailable);
   EXPECT_EQ(s.prefs().getString(keys::kCurrentBall), "ball9");
   EXPECT_TRUE(s.tileShows(9, kSelected));
   EXPECT_FALSE(s.tileShows(9, kLock));
   EXPECT_EQ(s.prefs().getInt(keys::kCoin), 50);
   EXPECT_EQ(s.prefs().getInt(keys::kRequiredCoin), 500);
-  EXPECT_FALSE(rolling());
-  EXPECT_EQ(buyAlpha(), 1.0f);
+  EXPECT_FALSE(shop.rolling());
+  EXPECT_EQ(shop.buyAlpha(), 1.0f);
   EXPECT_TRUE(s.startsOf("randomCountClip").empty());
 
   s.frames(150);
@@ -182,30 +198,32 @@ TEST(RandomUnlockRefusals, TooFewCoinsOrNothingLeftOnThePageIsRefusedWithAMessag
   }
 }
 
-TEST_F(RandomUnlock, PressesDuringARollAreToldToWaitAndTheWayBackIsShut) {
-  prepare(1000);
-  ASSERT_TRUE(s.tap(&buyButton()));
-  ASSERT_TRUE(rolling());
+TEST(RandomUnlock, PressesDuringARollAreToldToWaitAndTheWayBackIsShut) {
+  Shop shop;
+  StoreWorld& s = shop.s;
+  shop.prepare(1000);
+  ASSERT_TRUE(s.tap(&shop.buyButton()));
+  ASSERT_TRUE(shop.rolling());
   const int coins = s.prefs().getInt(keys::kCoin);
 
-  ASSERT_TRUE(s.tap(&buyButton()));
+  ASSERT_TRUE(s.tap(&shop.buyButton()));
   EXPECT_EQ(s.messagesUnder("store_"), std::vector<std::string>{"Please Wait"});
   EXPECT_EQ(s.prefs().getInt(keys::kCoin), coins) << "no second charge";
   EXPECT_EQ(s.prefs().getInt(keys::kRequiredCoin), 500);
 
-  ASSERT_TRUE(s.tap(&cam().getCoinBtn->object()));
+  ASSERT_TRUE(s.tap(&shop.cam().getCoinBtn->object()));
   auto popups = s.popupsUnder("watchVideo");
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(StoreWorld::textOf(popups[0]), "Please Wait");
   expectPlacedAt(*popups[0], 125);
   EXPECT_EQ(s.videoAds.shows, 0) << "no video asked";
 
-  ASSERT_TRUE(s.tap(&cam().storeBackBtn->object()));
+  ASSERT_TRUE(s.tap(&shop.cam().storeBackBtn->object()));
   EXPECT_TRUE(shown(s.store())) << "the back button waits for the roll";
   s.pressBack();
   EXPECT_TRUE(shown(s.store())) << "and so does the back key";
 
-  ASSERT_TRUE(s.runUntil([&] { return !rolling(); }, 4 * 60));
+  ASSERT_TRUE(s.runUntil([&] { return !shop.rolling(); }, 4 * 60));
   s.pressBack();
   EXPECT_FALSE(shown(s.store()));
   EXPECT_TRUE(shown(s.ui().frontCanvas.get()));
