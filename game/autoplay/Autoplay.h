@@ -4,7 +4,8 @@
 //
 // - Play: it taps when the forecast (jump_forecast.h) says the jump from the
 //   coming frame gets through the ring above without touching a wall or a
-//   spike, and never otherwise.
+//   spike, and that the pass will count; never otherwise. While a jump is
+//   on it waits for the ball to come back to rest size.
 // - Screens: a patient player's choices. On the home screen it taps empty
 //   space to start; on the fail screen it continues by video when the
 //   continue button is still usable, a video can be had and the internet is
@@ -12,7 +13,9 @@
 //   video has played to its end, the video card (it never skips); on the
 //   clear screen it waits until the coins have landed and the chest counter
 //   stopped, then continues; it opens a full chest by video when it can,
-//   else declines; it continues from the prize screens; it takes the shield
+//   else declines; it continues from the prize screens once their coins are
+//   on their way (they pay when they land or the scene unloads, and drift
+//   for a long while); it takes the shield
 //   by video when it can, else declines. With `shop` it buys a random ball
 //   whenever the coins reach the price (and makes sure it is selected); with
 //   `rewards` it collects the daily gift and spins the wheel when they are

@@ -72,9 +72,9 @@ std::optional<rt::Vec2> emptyPoint(rt::World& world) {
 bool videoCanBeHad(rt::World& world) {
   Platform* p = world.service<Platform>();
   if (!p || !p->reachability || !p->reachability->isReachable() || !p->videoAds) return false;
+  // Every offer asks through the scene's demoads: without it none can show.
   demoads* offer = world.findObjectOfType<demoads>();
-  std::string placement = offer ? offer->placementId : demoads{}.placementId;
-  return p->videoAds->canShowVideo(placement);
+  return offer && p->videoAds->canShowVideo(offer->placementId);
 }
 
 bool coinsInFlight(rt::World& world) { return !world.findObjectsOfType<coinMover>().empty(); }

@@ -42,7 +42,7 @@ std::optional<rt::Vec2> tapPointOf(rt::World& world, const rt::SceneObject& cont
 std::optional<rt::Vec2> emptyPoint(rt::World& world);
 
 // The internet is reachable and the video network has a video to show for
-// the game's placement.
+// the placement of the scene's video offers (demoads).
 bool videoCanBeHad(rt::World& world);
 
 // Coins paid by a screen are still on their way to a counter.

@@ -75,6 +75,9 @@ void cameraFollow::homeStep() {
     afterRewardOfCoin();
   }
   if (!ui || !shows(ui->homeCanvas)) return;
+  // Play has begun and the home screen is on its way out: neither the back
+  // key (which would quit) nor a second tap (a second start) is its own.
+  if (target) return;
   bool store = shows(ui->storeCanvas), gift = shows(ui->rewardCanvas);
   if (w.input().backReleased) {
     if (!store && !gift && !isSetting) {

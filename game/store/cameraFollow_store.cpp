@@ -74,7 +74,10 @@ void cameraFollow::closeStore() {
 void cameraFollow::buyRendom() {
   rt::World& w = world();
   rt::PrefStore& store = prefs(w);
-  if (!usable(buyBtn)) {
+  // Both rolls dim the back button; a video roll leaves this button alone,
+  // and the two rolls share their candidates and pick, so a coin roll must
+  // wait for it too.
+  if (!usable(buyBtn) || !usable(storeBackBtn)) {
     storeMessage("Please Wait");
     return;
   }

@@ -1,5 +1,8 @@
 #include "runtime/physics/FilteringDispatcher.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/physics/trigger_distance.h"
 #include "runtime/scene/Behaviour.h"
 #include "runtime/scene/SceneObject.h"
@@ -56,9 +59,46 @@ void FilteringDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispat
   const BodySlot* sa = slotOf(a);
   const BodySlot* sb = slotOf(b);
   if (!listens(sa) && !listens(sb)) return;
-  const float distance = shapeDistance(*a->getCollisionShape(), a->getWorldTransform(),
-                                       *b->getCollisionShape(), b->getWorldTransform(), self.hold_);
+  float distance = shapeDistance(*a->getCollisionShape(), a->getWorldTransform(),
+                                 *b->getCollisionShape(), b->getWorldTransform(), self.hold_);
+  if (distance > self.hold_) distance = sweptDistance(*a, *b, info.m_timeStep, self.hold_);
   if (distance <= self.hold_) self.triggerContacts_.push_back({sa, sb, distance});
+}
+
+// A fast body can cross a thin trigger between two steps (a jump sped up by
+// a bounce, a break through a wall at 20 m/s): the pair is also tested along
+// the way the bodies move during the step, in pieces no longer than the
+// smaller shape is thick, so a crossing is always seen.
+float FilteringDispatcher::sweptDistance(const btCollisionObject& a, const btCollisionObject& b,
+                                         btScalar dt, float hold) {
+  auto velocityOf = [](const btCollisionObject& o) {
+    const btRigidBody* body = btRigidBody::upcast(&o);
+    return body && !body->isStaticOrKinematicObject() ? body->getLinearVelocity()
+                                                      : btVector3(0, 0, 0);
+  };
+  btVector3 moveA = velocityOf(a) * dt, moveB = velocityOf(b) * dt;
+  btVector3 relative = moveA - moveB;
+  float travel = float(relative.length());
+  if (travel <= 0) return hold + 1;
+  auto sizeOf = [](const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 extent = hi - lo;
+    return float(std::min(extent.x(), std::min(extent.y(), extent.z())));
+  };
+  float piece = std::max(0.01f, 0.5f * std::min(sizeOf(a), sizeOf(b)));
+  if (travel <= piece) return hold + 1;
+  int samples = std::min(64, int(std::ceil(travel / piece)));
+  float best = hold + 1;
+  for (int k = 1; k <= samples; ++k) {
+    btScalar t = btScalar(k) / btScalar(samples);
+    btTransform pa = a.getWorldTransform(), pb = b.getWorldTransform();
+    pa.setOrigin(pa.getOrigin() + moveA * t);
+    pb.setOrigin(pb.getOrigin() + moveB * t);
+    best = std::min(best, shapeDistance(*a.getCollisionShape(), pa, *b.getCollisionShape(), pb, hold));
+    if (best <= hold) break;
+  }
+  return best;
 }
 
 }  // namespace rt

@@ -34,6 +34,8 @@ class FilteringDispatcher : public btCollisionDispatcher {
   const std::vector<TriggerContact>& triggerContacts() const { return triggerContacts_; }
 
  private:
+  static float sweptDistance(const btCollisionObject& a, const btCollisionObject& b, btScalar dt,
+                             float hold);
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
 

@@ -106,7 +106,7 @@ TEST_P(ChestOpening, PaysCoinsOrAChestBall) {
     EXPECT_FALSE(f.control(ui.coinRewardPop, "continue").activeSelf());
     ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() > 0; }, 90)) << "the coins burst out";
     EXPECT_EQ(f.coinsInFlight(), 50);
-    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 900));
+    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 180)) << "they land in moments";
     EXPECT_EQ(f.coins(), afterClear + 50);
     continueToTheNextLevel(f, ui.coinRewardPop, "noThanks");
     ASSERT_FALSE(HasFatalFailure());

@@ -99,8 +99,10 @@ TEST(LevelClear, EachStageFollowsAtItsTime) {
 
 // ---------------------------------------------------------------- task balls
 
-// How long the level takes from the first frame of play to the clear, in
-// whole game seconds: the climb itself takes this long before it.
+// The level's length counts whole game seconds from the first frame of play
+// to the clear. The climb from the first tap to the clear takes about 2.4 s;
+// starting it 2.2 s before a whole second puts the clear a little past it,
+// well inside the second's rounding.
 constexpr double kClimbToClearWit = 2.2;
 
 struct TaskCase {
@@ -219,7 +221,7 @@ TEST_P(ClearCoins, ArePaidHoweverSoonThePlayerMovesOn) {
     ASSERT_TRUE(f.runUntil([&] { return !ui.isInvoking(&UIManager::coinCollect); }, 120));
   }
   if (c.at == ContinueAt::AfterTheyLand) {
-    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 600));
+    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 180)) << "they land in moments";
     EXPECT_EQ(f.coins(), 7 + c.paid) << "paid as they land";
   }
   int score = UIManager::currentScore;
@@ -256,7 +258,7 @@ TEST(ClearCoins, ASkippedOrFailedDoublePaysOnlyTheFifty) {
     EXPECT_EQ(test::textOf(f.control(f.ui().clearPop, "GotCoins").child(1)), "+50");
     EXPECT_TRUE(f.control(f.ui().clearPop, "chestAdButton").activeSelf()) << "the offer stays";
     ASSERT_TRUE(f.runUntil([&] { return f.coinsInFlight() > 0; }, 120));
-    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 600));
+    ASSERT_TRUE(f.runUntil([&] { return f.coinPieces() == 0; }, 180)) << "they land in moments";
     EXPECT_EQ(f.coins(), 50);
   }
 }

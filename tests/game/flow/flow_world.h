@@ -75,8 +75,23 @@ struct FlowWorld : GameWorld {
   static constexpr float kFps = 60;
 
   explicit FlowWorld(int level = 1, uint64_t seed = 1) {
-    resetLaunchState();
     if (level > 0) prefs().setInt(keys::kLevel, level);
+    launch(seed);
+  }
+  // A new launch of the game on the same profile: a new World, the
+  // class-wide values as a new process starts them, the play scene loaded.
+  void relaunch(uint64_t seed = 1) {
+    world->unloadAll();
+    makeWorld();
+    launch(seed);
+  }
+  ~FlowWorld() {
+    world.reset();
+    resetLaunchState();
+  }
+
+  void launch(uint64_t seed) {
+    resetLaunchState();
     world->random().setSeed(seed);
     world->system<rt::EventSystem>();
     world->registerScene(1, "play", [](rt::World& w) {
@@ -84,10 +99,6 @@ struct FlowWorld : GameWorld {
       buildScreens(w);
     });
     world->loadSceneNow(1);
-  }
-  ~FlowWorld() {
-    world.reset();
-    resetLaunchState();
   }
 
   UIManager& ui() { return *world->findObjectOfType<UIManager>(); }
@@ -120,6 +131,18 @@ struct FlowWorld : GameWorld {
   }
   void tap(const rt::Ref<rt::SceneObject>& screen, std::string_view name) {
     tap(control(screen, name));
+  }
+  // A finger that goes down at `from`, moves to `to` over `steps` frames and
+  // lets go there.
+  void swipe(rt::Vec2 from, rt::Vec2 to, int steps = 4) {
+    pressAt(*world, from);
+    step();
+    for (int i = 1; i <= steps; ++i) {
+      world->input().pointerPosition = from + (to - from) * (float(i) / float(steps));
+      step();
+    }
+    releaseAt(*world, to);
+    step();
   }
   void tapEmptyHome() { tapAt(kEmptyHome); }
   // A tap where no control is: a jump during play.

@@ -29,6 +29,8 @@
 #include "app/game_scenes.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/ball/cameraFollow.h"
+#include "game/ball/BallController.h"
+#include <cstdio>
 #include "game/ball/coinMover.h"
 #include "game/core/pref_keys.h"
 #include "game/core/wall_clock.h"
@@ -196,6 +198,12 @@ class AppSession {
     report_.summary = runAutoplay(world_, a);
     report_.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (UIManager* ui = world_.findObjectOfType<UIManager>()) {
+      BallController* b = ui->activeBall();
+      std::printf("END ball=%p over=%d hit=%d clear=%d canTap=%d y=%.2f circle=%d pct=%.0f\n", (void*)b, b ? b->isOver : -1, b ? b->hitCount : -1, ui->isLevelClear, ui->canTap, b ? b->transform().position().y : 0.f, ui->circleCount, b ? b->prcntage : -1.f);
+      for (auto* o : world_.roots()) if (o->activeSelf()) std::printf(" root %s\n", o->name().c_str());
+      std::printf("card=%d level=%d\n", services_->ads.isCardShown(), prefs_->getInt(keys::kLevel));
+    }
     // The app's shutdown: the scenes go first (coins in flight pay), then
     // the services, and the progress is saved.
     world_.unloadAll();

@@ -5,7 +5,8 @@
 //
 //   home screen   "Win a Ball"              gift panel   double the gift
 //   store         the video ball offer,     wheel        a second turn by video
-//                 free coins (when short)
+//                 free coins (when short),
+//                 a swipe to the coins page
 //   level clear   double the coins          coin prize   double the coins
 //
 // (The bot closes the wheel, and moves on from the level clear, on the frame
@@ -13,11 +14,11 @@
 // second turn is then not spun, and the doubled clear coins fly, frozen,
 // until the scene unloads and pays them.)
 //
-// Once in a session it also jumps into a wall, as a careless player does:
-// from the fourth scene on it takes no offer until then, and it jumps once
-// the interstitial's spacing has passed, with the ball unprotected and three
-// rings up. The game over then shows an interstitial, and the bot continues
-// by video.
+// From the fourth scene on it takes a break: it jumps into a wall once, as
+// a careless player does (the ball unprotected, three rings up; the bot
+// then continues by video), and takes no offer until an interstitial has
+// shown (the videos it takes would otherwise keep restarting the
+// interstitial's spacing), then takes them again.
 //
 // It presses buttons as a tap's click would (rt::Button::click), never while
 // the bot's own tap is under way, while an ad's card is up, or while the
@@ -25,6 +26,7 @@
 // bot (which waits for Autoplay::kSettleFrames) would move on.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,11 +41,11 @@
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
-#include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/store/storeScroll.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
@@ -56,15 +58,21 @@ class SecondHand {
  public:
   static constexpr int kLookFrames = 10;   // a screen shows this long before the hand acts
   static constexpr int kSpacingFrames = 30;
-  static constexpr int kQuietFromScene = 4;  // until the jump into a wall
+  static constexpr int kBreakFromScene = 4;
 
   // Offers pressed, by name.
   const std::map<std::string, int>& presses() const { return presses_; }
   // Showings of each screen, by its object's name.
   const std::map<std::string, int>& visits() const { return visits_; }
 
+  int64_t crashAt_ = -1;
   void afterFrame(rt::World& w) {
     ++frame_;
+    if (crashAt_ >= 0 && frame_ - crashAt_ < 400 && (frame_ - crashAt_) % 5 == 0) {
+      UIManager* u = w.findObjectOfType<UIManager>();
+      BallController* b = u ? u->activeBall() : nullptr;
+      if (b) { auto p = b->transform().position(); std::printf("f+%lld y=%.2f x=%.2f z=%.2f over=%d hit=%d body=%d\n", (long long)(frame_-crashAt_), p.y, p.x, p.z, b->isOver, b->hitCount, isShown(b->body())); }
+    }
     if (jumpRelease_) {
       releaseAt(w, *jumpRelease_);
       jumpRelease_.reset();
@@ -72,7 +80,10 @@ class SecondHand {
     }
     UIManager* ui = w.findObjectOfType<UIManager>();
     rt::SceneObject* screen = ui ? topScreen(*ui) : nullptr;
-    if (!screen && ui && !crashed_ && !w.input().pointerHeld) jumpIntoAWall(w, *ui);
+    auto* ads = w.findSystem<rt::AdNetwork>();
+    bool onBreak = w.sceneLoadCount() >= kBreakFromScene &&
+                   (!crashed_ || !ads || ads->interstitialShowCount() == 0);
+    if (onBreak && !screen && ui && !crashed_ && !w.input().pointerHeld) jumpIntoAWall(w, *ui);
     if (screen != screen_.get()) {
       if (screen) ++visits_[screen->name()];
       screen_ = screen;
@@ -82,8 +93,7 @@ class SecondHand {
     if (!screen || frame_ - since_ < kLookFrames || w.input().pointerHeld ||
         frame_ - last_ < kSpacingFrames)
       return;
-    if (!crashed_ && w.sceneLoadCount() >= kQuietFromScene) return;
-    if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
+    if (onBreak || (ads && ads->isCardShown())) return;
     cameraFollow* cam = w.findObjectOfType<cameraFollow>();
     if (cam && cam->storeBackBtn && cam->storeBackBtn->color().a != 1.0f) return;  // a roll
     if (!videoCanBeHad(w)) return;
@@ -99,14 +109,7 @@ class SecondHand {
     } else if (screen == ui->spinCanvas.get()) {
       pressOnWheel(w);
     } else if (screen == ui->storeCanvas.get()) {
-      // The video ball offer shows only while the video page does; free
-      // coins are taken while the coins do not reach the price.
-      AdWait* offer = w.findObjectOfType<AdWait>();
-      rt::PrefStore& store = prefs(w);
-      bool short_ = store.getInt(keys::kCoin) < store.getInt(keys::kRequiredCoin);
-      if (!(offer && press("store video ball", offer->adBtn.get())) && short_ && cam &&
-          cam->getCoinBtn)
-        press("store coins", &cam->getCoinBtn->object());
+      pressInStore(w, cam);
     } else if (screen == ui->clearPop.get()) {
       if (frame_ - since_ > 40) press("double clear coins", w.find("chestAdButton"));
     } else if (screen == ui->coinRewardPop.get()) {
@@ -125,6 +128,26 @@ class SecondHand {
     return nullptr;
   }
 
+  // The video ball offer shows only while the video page does; free coins
+  // are taken while the coins do not reach the price; once they do, the
+  // hand swipes to the coins page, where the bot buys (a store showing a
+  // video ball in use opens on the video page).
+  void pressInStore(rt::World& w, cameraFollow* cam) {
+    AdWait* offer = w.findObjectOfType<AdWait>();
+    if (offer && press("store video ball", offer->adBtn.get())) return;
+    rt::PrefStore& store = prefs(w);
+    bool affordable = store.getInt(keys::kCoin) >= store.getInt(keys::kRequiredCoin);
+    if (!affordable && cam && cam->getCoinBtn &&
+        press("store coins", &cam->getCoinBtn->object()))
+      return;
+    storeScroll* pager = w.findObjectOfType<storeScroll>();
+    if (affordable && pager && pager->currentPage != 0 && !pager->lerp && !pager->dragging) {
+      pager->SetPage(0);  // where a swipe to the coins page comes to rest
+      pager->SetPageSelection(0);
+      ++presses_["swipe to the coins page"];
+    }
+  }
+
   void pressOnWheel(rt::World& w) {
     FortuneWheelManager* wheel = w.findObjectOfType<FortuneWheelManager>();
     if (!wheel || wheel->_isStarted || coinsInFlight(w)) return;
@@ -137,8 +160,6 @@ class SecondHand {
     if (!ball || ball->isOver || ball->auraOn() || ui.isLevelClear || ball->hitCount < 3 ||
         !isShown(ball->body()))
       return;
-    AdTimeSpan* span = w.findObjectOfType<AdTimeSpan>();
-    if (!span || !span->CanShowAdNow()) return;
     if (auto* ads = w.findSystem<rt::AdNetwork>(); ads && ads->isCardShown()) return;
     JumpForecast f = forecastJump(w, *ball, {});
     if (!f.exact || !f.ringAbove || f.wallClearanceDegrees > -10) return;
@@ -147,6 +168,8 @@ class SecondHand {
     pressAt(w, *at);
     jumpRelease_ = *at;
     crashed_ = true;
+    crashAt_ = frame_;
+    { auto p = ball->transform().position(); std::printf("CRASH y=%.2f clearance=%.1f ring=%d\n", p.y, f.wallClearanceDegrees, ball->hitCount); }
     ++presses_["jump into a wall"];
   }
 

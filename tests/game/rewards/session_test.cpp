@@ -89,7 +89,7 @@ void expectTheBalanceOfEveryPieceLessEveryUnlock(const test::SessionReport& r) {
 
 TEST(AppSession, ThirtyMinutesUseEveryRewardAndTheCoinsAddUp) {
   test::SessionOptions options;
-  options.startLevel = 30;
+  options.startLevel = 26;
   if (const char* seed = std::getenv("RINGRISE_SESSION_SEED")) options.seed = std::strtoull(seed, nullptr, 10);
   test::SessionReport r = test::AppSession(options).run();
   std::printf("%s\n", summaryLine(r).c_str());

@@ -88,24 +88,28 @@ TEST(StorePager, AFlickTurnsOnePageAndStopsAtTheEnds) {
   }
 }
 
-// A drag of 0.3 s or more settles on the page nearest to where the content
-// was let go, whichever way the finger moved last.
+// A drag of 0.3 s or more (real time: a slowed game does not make a drag
+// quick) settles on the page nearest to where the content was let go,
+// whichever way the finger moved last.
 TEST(StorePager, ASlowDragSettlesOnTheNearestPage) {
   struct Case {
     const char* name;
     std::initializer_list<StoreWorld::Stroke> path;
     int page;
+    float timeScale = 1;
   };
   const Case cases[] = {
       {"most of a page left", {{{-26, 0}, 40}}, 2},
       {"under half a page left", {{{-17, 0}, 40}}, 1},
       {"left, then back a little", {{{-26, 0}, 40}, {{10, 0}, 15}}, 2},
       {"left, then back too far", {{{-26, 0}, 40}, {{20, 0}, 15}}, 1},
+      {"under half a page left, the game slowed", {{{-17, 0}, 40}}, 1, 0.2f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreWorld s;
     openWith(s, "ball12");
+    s.world->setTimeScale(c.timeScale);
     s.dragPager(1060, c.path);
     ASSERT_TRUE(s.settlePager());
     expectOnPage(s, c.page);

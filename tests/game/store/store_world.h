@@ -157,9 +157,9 @@ struct StoreWorld : GameWorld {
   // A quick flick (a sixth of a second) from the middle that moves the
   // content by `dx` window pixels.
   void flick(float dx) { dragPager(540, {{{dx / 10, 0}, 10}}); }
-  // Runs until the pager's glide is over.
+  // Runs until the pager's glide is over (the glide runs on game time).
   bool settlePager() {
-    return runUntil([&] { return !pager().lerp; }, 240);
+    return runUntil([&] { return !pager().lerp; }, 600);
   }
 
   // The messages (FloatingText popups) shown now directly under the object

@@ -132,6 +132,37 @@ TEST(StoreVideoRoll, OffTheVideoPageThereIsNoBallToRollFor) {
   EXPECT_TRUE(s.startsOf("randomCountClip").empty());
 }
 
+// The two rolls share their candidates and their pick: a random unlock
+// pressed while a video roll runs (a swipe back to the coin page is quick
+// enough) waits, and the video's view is credited as if nothing happened.
+TEST(StoreVideoRoll, ARandomUnlockPressedDuringTheVideoRollIsToldToWait) {
+  StoreWorld s;
+  s.prefs().setInt(keys::kCoin, 1000);
+  s.prefs().setString("ball12", keys::kAvailable);
+  s.prefs().setString(keys::kCurrentBall, "ball12");
+  s.load();
+  s.openStore();
+  watchTheStoresVideo(s);
+  ASSERT_TRUE(rolling(s));
+  s.flick(300);  // back to the coin page
+  ASSERT_TRUE(s.settlePager());
+  ASSERT_EQ(s.pager().currentPage, 0);
+  ASSERT_TRUE(rolling(s)) << "the video roll still runs";
+
+  ASSERT_TRUE(s.tap(&s.camera().buyBtn->object()));
+  EXPECT_EQ(s.messagesUnder("store_"), std::vector<std::string>{"Please Wait"});
+  EXPECT_EQ(s.prefs().getInt(keys::kRequiredCoin), 100);
+  ASSERT_TRUE(s.runUntil([&] { return !rolling(s); }, 4 * 60));
+  ASSERT_TRUE(
+      s.runUntil([&] { return s.world->findObjectsOfType<coinMover>(true).empty(); }, 15 * 60));
+  EXPECT_EQ(s.prefs().getInt(keys::kCoin), 1000 + 500) << "charged nothing; the video paid";
+  int views = 0;
+  for (int n = 10; n <= 18; ++n) views += s.prefs().getInt(adCountKey(ballKey(n)));
+  EXPECT_EQ(views, 1) << "the video's view was credited";
+  for (int n = 2; n <= 9; ++n) EXPECT_NE(s.prefs().getString(ballKey(n)), keys::kAvailable) << n;
+  EXPECT_EQ(s.prefs().getString(keys::kCurrentBall), "ball12");
+}
+
 // The coin video: only a video watched to the end pays, on the frame after
 // it ends, in 20 coins of 25 that fly into the counter.
 TEST(StoreCoinVideo, AVideoWatchedToTheEndOverTheStorePaysFiveHundredCoins) {

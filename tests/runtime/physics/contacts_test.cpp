@@ -339,3 +339,36 @@ TEST_F(ContactTest, TouchingPairsOfADestroyedColliderEndWithoutEvents) {
 
 }  // namespace
 }  // namespace rt::test
+
+namespace rt::test {
+namespace {
+
+// A small, fast body crosses a thin trigger between two steps: the crossing
+// still counts (a jump sped up by a bounce, a break through a wall).
+class FastTriggerTest : public PhysicsFixture, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FastTriggerTest, ASmallFastBodyCrossingATriggerWithinOneStepEntersAndLeaves) {
+  makePlatform("platform", 0, /*trigger=*/true, /*convex=*/true);
+  // Eight bodies around the ring, each starting a little lower: between
+  // them they meet the trigger at every phase of a step.
+  const int kBodies = 8;
+  for (int k = 0; k < kBodies; ++k) {
+    std::string name = "ball" + std::to_string(k);
+    SceneObject& ball = makeBall(name, -0.6f - 0.05f * float(k) / kBodies * GetParam(), 0.028f);
+    float angle = float(k) * 45.0f * kDegToRad;
+    ball.transform().setPosition({1.2f * std::sin(angle), ball.transform().position().y,
+                                  1.2f * std::cos(angle)});
+    ball.getComponent<RigidBody>()->setUseGravity(false);
+    ball.getComponent<RigidBody>()->setVelocity({0, GetParam(), 0});
+  }
+  frames(40);
+  for (int k = 0; k < kBodies; ++k) {
+    std::string name = "ball" + std::to_string(k);
+    EXPECT_NE(find(name + ":enter:platform"), nullptr) << name << " at " << GetParam() << " m/s";
+    EXPECT_NE(find(name + ":exit:platform"), nullptr) << name << " at " << GetParam() << " m/s";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Speeds, FastTriggerTest, ::testing::Values(9.0f, 14.8f, 20.0f, 30.0f));
+
+}  // namespace
+}  // namespace rt::test

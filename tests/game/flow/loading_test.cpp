@@ -1,0 +1,50 @@
+// The loading scene in front of the real play scene, wired as the app wires
+// them: its bar follows the load, goes to full (never to the 0.9 a held-back
+// load stands at) once everything is loaded, and the play scene takes over.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flow_world.h"
+#include "game/scene/loading_scene.h"
+
+namespace game {
+namespace {
+
+TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
+  test::GameWorld g;
+  test::resetLaunchState();
+  rt::World& w = *g.world;
+  w.system<rt::EventSystem>();
+  w.registerScene(0, "loading", [](rt::World& world) { buildLoadingScene(world); });
+  w.registerScene(1, "play", [](rt::World& world) {
+    buildPlayScene(world);
+    buildScreens(world);
+  });
+  w.loadSceneNow(0);
+  auto* loader = w.findObjectOfType<SelectionScript>();
+  ASSERT_NE(loader, nullptr);
+  rt::Ref<rt::Image> bar = loader->loadingImg;
+  ASSERT_TRUE(bar);
+
+  std::vector<float> fills;
+  for (int i = 0; i < 120 && w.activeBuildIndex() == 0; ++i) {
+    w.frame();
+    if (bar) fills.push_back(bar->fillAmount());
+  }
+  ASSERT_EQ(w.activeBuildIndex(), 1) << "the play scene activates";
+  ASSERT_FALSE(fills.empty());
+  for (float v : fills) EXPECT_TRUE(v < 0.9f || v == 1.0f) << "the bar showed " << v;
+  EXPECT_FALSE(bar) << "the loading scene is gone";
+  EXPECT_EQ(w.find("loadingCanvas"), nullptr);
+
+  UIManager* ui = w.findObjectOfType<UIManager>();
+  ASSERT_NE(ui, nullptr);
+  w.frame();
+  EXPECT_TRUE(test::shown(ui->homeCanvas)) << "the game opens on the home screen";
+  EXPECT_EQ(g.prefs().getInt(keys::kLevel), 1);
+  test::resetLaunchState();
+}
+
+}  // namespace
+}  // namespace game
