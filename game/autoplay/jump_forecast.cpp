@@ -289,11 +289,13 @@ struct TurningSpike {
   Quat rootRotation;
   float degreesPerFrame = 0;
 
-  float gapTo(Vec3 centre, float probeRadius, int frames) const {
+  // The gap between the spike and the probe's path over one step (triggers
+  // see a body anywhere along the way it moves during a step).
+  float gapTo(Vec3 from, Vec3 to, float probeRadius, int frames) const {
     Quat turn = Quat::angleAxis(degreesPerFrame * float(frames), {0, 1, 0});
     Quat q = rootRotation * turn * rootRotation.inverse();
     auto turned = [&](Vec3 p) { return rootPosition + q * (p - rootPosition); };
-    return segmentDistance(centre, centre, turned(a), turned(b)) - radius - probeRadius;
+    return segmentDistance(from, to, turned(a), turned(b)) - radius - probeRadius;
   }
 };
 
@@ -569,11 +571,11 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball,
       velocity += gravity * fixed;
       position += velocity * fixed;
       Vec3 after = position + offset;
-      // Walls stop the ball anywhere along a step; spikes are triggers and
-      // the platform is one too: they meet only where a step begins.
+      // Walls stop the ball anywhere along a step, and triggers (spikes, the
+      // platform) see it anywhere along the step's motion too.
       if (!wallsBehind) ring->meetWalls(before, after, radius + margins.wallMetres, wallClearance);
       for (const TurningSpike& s : spikes)
-        spikeClearance = std::fmin(spikeClearance, s.gapTo(before, radius, frame));
+        spikeClearance = std::fmin(spikeClearance, s.gapTo(before, after, radius, frame));
       pass.sample(before.y, radius, position.y);
 
       float probeBottom = std::fmin(before.y, after.y) - radius;
