@@ -73,8 +73,8 @@ void StoreManager::onAlertcheck() {
 void StoreManager::onSelection() {
   rt::World& w = world();
   rt::PrefStore& store = prefs(w);
-  if (SoundManager* s = sound(w)) s->onButtonTap();
   if (store.getString(name()) == keys::kAvailable) {
+    if (SoundManager* s = sound(w)) s->onButtonTap();
     allAvailableBall.clear();
     for (const char* group : kStoreGroups)
       if (rt::SceneObject* part = w.find(group))

@@ -4,6 +4,7 @@
 // a relaunch.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "game/scene/skins.h"
@@ -15,7 +16,7 @@ namespace {
 
 using test::shown;
 
-constexpr size_t kSelected = 0, kUnselected = 1, kLock = 2, kBadge = 6;
+constexpr size_t kSelected = 0, kUnselected = 1, kLock = 2, kModel = 3, kBadge = 6;
 
 void own(rt::PrefStore& p, int number, std::string_view alert = "") {
   p.setString(ballKey(number), keys::kAvailable);
@@ -46,6 +47,19 @@ TEST(StoreItems, AFreshProfileOwnsAndWearsBallOneAndEveryOtherTileIsLocked) {
     } else {
       EXPECT_FALSE(s.tileShows(n, kBadge)) << "no new-ball mark on a locked tile";
     }
+  }
+
+  // The ball in a tile turns 3.5 degrees about its own vertical axis each
+  // frame, however long the frame.
+  rt::SceneObject& model = *s.tile(2).child(kModel);
+  for (float seconds : {1 / 60.0f, 0.05f}) {
+    rt::Quat before = model.transform().localRotation();
+    s.world->frame(seconds);
+    rt::Quat turn = before.inverse() * model.transform().localRotation();
+    float half = 0.5f * 3.5f * rt::kDegToRad;
+    float sign = turn.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(sign * turn.y, std::sin(half), 1e-4f) << seconds;
+    EXPECT_NEAR(sign * turn.w, std::cos(half), 1e-4f) << seconds;
   }
 }
 
