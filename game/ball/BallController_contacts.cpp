@@ -92,6 +92,9 @@ void BallController::die() {
 void BallController::onTriggerExit(rt::Collider& other) {
   rt::SceneObject& platform = other.object();
   if (!platform.compareTag("inner") || isOver) return;
+  // A platform made solid while the ball still touched it was passed already:
+  // its trigger ending is no second pass (it would build a second ring).
+  if (!other.isTrigger()) return;
   if (platform.transform().position().y >= transform().position().y) return;
   goAhead(platform);
   startRoutine(exitWait(rt::Ref<rt::SceneObject>(&platform)));

@@ -235,9 +235,13 @@ void cameraFollow::afterRewardOfCoin() {
   rt::World& w = world();
   UIManager* ui = uiIns.get();
   if (!ui) return;
+  // The flight speed 0.3 to 0.8 is in the units of a layout 75 times smaller
+  // than our 1080-unit canvas; scaled, the coins land in about a second.
+  constexpr float kLayoutScale = 75.0f;
   ui->spawnCoins({.parent = w.find("store_"), .fromObject = "rewardCoinParent", .count = 20,
                   .value = 25, .force = 250, .waitMin = 0.2f, .waitMax = 0.55f,
-                  .resetScale = true, .realSpeed = true, .speedMin = 0.3f, .speedMax = 0.8f});
+                  .resetScale = true, .realSpeed = true, .speedMin = 0.3f * kLayoutScale,
+                  .speedMax = 0.8f * kLayoutScale});
   if (SoundManager* s = soundIns.get()) s->onSpinBtn();
 }
 

@@ -112,7 +112,7 @@ struct FlowWorld : GameWorld {
     rt::SceneObject* o = findUnder(screen.get(), name);
     if (!o) {
       ADD_FAILURE() << "no \"" << name << "\" under " << (screen ? screen->name() : "nothing");
-      o = world->find("frontCanvas");  // taps somewhere harmless instead of crashing
+      o = &world->createObject("missingControl");  // a tap on it fails, nothing crashes
     }
     return *o;
   }

@@ -148,6 +148,7 @@ TEST_F(Fail, AFinishedVideoContinuesInPlaceForEachDeath) {
   ASSERT_TRUE(f.runUntil([&] { return shown(f.ui().ovrCanvas); }, 120));
   EXPECT_FLOAT_EQ(f.ui().fillAlrt->fillAmount(), 1.0f);
   EXPECT_FLOAT_EQ(continueFace().color().a, 1.0f) << "the new countdown is full";
+  EXPECT_EQ(f.ads.interstitialsShown, 1) << "the interstitial's cooldown holds the second";
   int shows = f.videoAds.shows;
   tapContinue();
   ASSERT_EQ(f.videoAds.shows, shows + 1);

@@ -11,6 +11,16 @@
 namespace game {
 namespace {
 
+// Reads the bar as the loading scene goes: its last value, the one on screen
+// when the play scene took over.
+struct LastFill : rt::Behaviour {
+  rt::Ref<rt::Image> bar;
+  float* last = nullptr;
+  void onDestroy() override {
+    if (rt::Image* b = bar.get()) *last = b->fillAmount();
+  }
+};
+
 TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
   test::GameWorld g;
   test::resetLaunchState();
@@ -26,6 +36,10 @@ TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
   ASSERT_NE(loader, nullptr);
   rt::Ref<rt::Image> bar = loader->loadingImg;
   ASSERT_TRUE(bar);
+  float last = -1;
+  auto& watch = w.createObject("watch").addComponent<LastFill>();
+  watch.bar = bar;
+  watch.last = &last;
 
   std::vector<float> fills;
   for (int i = 0; i < 120 && w.activeBuildIndex() == 0; ++i) {
@@ -35,6 +49,7 @@ TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
   ASSERT_EQ(w.activeBuildIndex(), 1) << "the play scene activates";
   ASSERT_FALSE(fills.empty());
   for (float v : fills) EXPECT_TRUE(v < 0.9f || v == 1.0f) << "the bar showed " << v;
+  EXPECT_EQ(last, 1.0f) << "the bar was full when the play scene took over";
   EXPECT_FALSE(bar) << "the loading scene is gone";
   EXPECT_EQ(w.find("loadingCanvas"), nullptr);
 

@@ -2,6 +2,9 @@
 // it gives: an aura that lasts until it absorbs a wall or a spike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "flow_world.h"
 #include "game/level/spikeRotate.h"
 #include "runtime/render/TrailRenderer.h"
@@ -115,13 +118,33 @@ TEST_F(Shield, AbsorbsOneWall) {
   f.frames(5);
   EXPECT_FALSE(ball().isOver);
   EXPECT_FALSE(ball().auraOn()) << "used up";
+  f.frames(60);
+  EXPECT_EQ(ball().hitCount, 1) << "through the ring";
 }
 
-// Known fault, outside the flow: a second of rest after the shield broke a
-// wall, the ball's jump into the wall of the next ring stops against it with
-// no collision event (the ball lives); after ten seconds of rest the same
-// jump kills. Enable once contacts after a break-through are reported.
-TEST_F(Shield, DISABLED_OnceUsedTheNextWallKills) {
+// Known fault in the ball's contacts: in the slow motion of a break-through
+// the ball leaves the platform, comes back onto it after it turned solid and
+// leaves it again; that second exit builds a second ring at the height of
+// the first (two templates over each other, whose gaps may not meet).
+// Enable once an exit from a platform already passed is ignored.
+TEST_F(Shield, ABreakThroughBuildsOneRingForTheRingPassed) {
+  takeTheShield();
+  ASSERT_FALSE(HasFatalFailure());
+  f.putAWallOverTheBall();
+  ASSERT_FALSE(HasFatalFailure());
+  const size_t rings = f.rings().size();
+  f.jump();
+  f.seconds(2);
+  EXPECT_EQ(ball().hitCount, 1);
+  EXPECT_EQ(f.rings().size(), rings + 1);
+  std::vector<float> heights;
+  for (rt::SceneObject* r : f.rings()) heights.push_back(r->transform().position().y);
+  std::sort(heights.begin(), heights.end());
+  EXPECT_EQ(std::adjacent_find(heights.begin(), heights.end()), heights.end())
+      << "two rings at one height";
+}
+
+TEST_F(Shield, OnceUsedTheNextWallKills) {
   takeTheShield();
   ASSERT_FALSE(HasFatalFailure());
   f.putAWallOverTheBall();
