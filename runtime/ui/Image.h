@@ -49,7 +49,8 @@ class Image : public Graphic {
   bool pressedDown() const { return pressedDown_; }
   void setPressedDown(bool down) { pressedDown_ = down; }
   // Whether a renderer should draw the edge now.
-  bool showsBottomEdge() const { return bottomEdge_ > 0 && !pressedDown_; }
+  // A see-through face (a dimmed button) shows no edge: it would show through.
+  bool showsBottomEdge() const { return bottomEdge_ > 0 && !pressedDown_ && color().a >= 1.0f; }
 
   Type type() const { return type_; }
   void setType(Type t) { type_ = t; }
