@@ -8,17 +8,22 @@
 //   every random unlock is counted at its price;
 // - cooldowns: each change of a cooldown's stored time is one use;
 // - videos: each finished video is booked to the offers it paid (the request
-//   flags pending before it, the screen routes it set).
+//   flags pending before it, the screen routes it set);
+// - analytics: the events the profile's analytics log holds after the run.
 //
 // The cooldowns run on game time: the app's clock is the machine's, and a
-// headless session runs many times faster than real time, so the session
-// gives the game a clock that follows the World's unscaled game time from
-// the machine's now, and shortens the members' intervals at every scene
-// load, so that each cooldown comes round several times and a run is
-// reproducible.
+// headless session runs hundreds of times faster than real time, so the
+// session gives the game (through Platform::clock) a clock that follows the
+// World's unscaled game time from the machine's now, and at every scene load
+// sets the four six-hour members' interval fields to 150 game seconds, so
+// that each cooldown comes round several times and a run is reproducible.
+// The video network refills 0.1 s after a video (0.5 s by default), sooner
+// than the bot looks at a screen after a card (see SecondHand for what the
+// bot leaves alone).
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -29,8 +34,6 @@
 #include "app/game_scenes.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/ball/cameraFollow.h"
-#include "game/ball/BallController.h"
-#include <cstdio>
 #include "game/ball/coinMover.h"
 #include "game/core/pref_keys.h"
 #include "game/core/wall_clock.h"
@@ -40,6 +43,7 @@
 #include "game/rewards/ballAdWait.h"
 #include "game/rewards/spinWait.h"
 #include "game/services/platform_adapters.h"
+#include "runtime/platform/AnalyticsLog.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/EventSystem.h"
@@ -126,6 +130,7 @@ struct SessionReport {
   int interstitials = 0;
   std::map<std::string, int> handPresses;  // the second hand's, by offer
   std::map<std::string, int> screens;      // showings, by the screen's name
+  std::map<std::string, int> analytics;    // events in the profile's analytics log
   std::vector<std::string> errors;  // error lines of the log
   double wallSeconds = 0;
 };
@@ -149,7 +154,6 @@ class AppSession {
     world_.log().setEchoToStderr(false);
     errorSink_ = world_.log().addSink([this](rt::LogLevel level, std::string_view line) {
       if (level == rt::LogLevel::Error) report_.errors.emplace_back(line);
-      if (line.find("nterstitial") != std::string_view::npos) std::printf("LOG %.*s\n", int(line.size()), line.data());
     });
     world_.random().setSeed(options.seed);
     std::string error;
@@ -198,12 +202,6 @@ class AppSession {
     report_.summary = runAutoplay(world_, a);
     report_.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (UIManager* ui = world_.findObjectOfType<UIManager>()) {
-      BallController* b = ui->activeBall();
-      std::printf("END ball=%p over=%d hit=%d clear=%d canTap=%d y=%.2f circle=%d pct=%.0f\n", (void*)b, b ? b->isOver : -1, b ? b->hitCount : -1, ui->isLevelClear, ui->canTap, b ? b->transform().position().y : 0.f, ui->circleCount, b ? b->prcntage : -1.f);
-      for (auto* o : world_.roots()) if (o->activeSelf()) std::printf(" root %s\n", o->name().c_str());
-      std::printf("card=%d level=%d\n", services_->ads.isCardShown(), prefs_->getInt(keys::kLevel));
-    }
     // The app's shutdown: the scenes go first (coins in flight pay), then
     // the services, and the progress is saved.
     world_.unloadAll();
@@ -221,6 +219,12 @@ class AppSession {
     std::string error;
     if (auto again = rt::PrefStore::open(folder_.path(), world_.log(), &error))
       report_.storedBalance = again->getInt(keys::kCoin);
+    // Lines of the form "<time>\tevent\t<name>".
+    std::ifstream analytics(folder_ / rt::AnalyticsLog::kFileName);
+    for (std::string line; std::getline(analytics, line);) {
+      size_t tag = line.find("\tevent\t");
+      if (tag != std::string::npos) ++report_.analytics[line.substr(tag + 7)];
+    }
     return report_;
   }
 

@@ -26,7 +26,6 @@
 // bot (which waits for Autoplay::kSettleFrames) would move on.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,14 +64,8 @@ class SecondHand {
   // Showings of each screen, by its object's name.
   const std::map<std::string, int>& visits() const { return visits_; }
 
-  int64_t crashAt_ = -1;
   void afterFrame(rt::World& w) {
     ++frame_;
-    if (crashAt_ >= 0 && frame_ - crashAt_ < 400 && (frame_ - crashAt_) % 5 == 0) {
-      UIManager* u = w.findObjectOfType<UIManager>();
-      BallController* b = u ? u->activeBall() : nullptr;
-      if (b) { auto p = b->transform().position(); std::printf("f+%lld y=%.2f x=%.2f z=%.2f over=%d hit=%d body=%d\n", (long long)(frame_-crashAt_), p.y, p.x, p.z, b->isOver, b->hitCount, isShown(b->body())); }
-    }
     if (jumpRelease_) {
       releaseAt(w, *jumpRelease_);
       jumpRelease_.reset();
@@ -168,8 +161,6 @@ class SecondHand {
     pressAt(w, *at);
     jumpRelease_ = *at;
     crashed_ = true;
-    crashAt_ = frame_;
-    { auto p = ball->transform().position(); std::printf("CRASH y=%.2f clearance=%.1f ring=%d\n", p.y, f.wallClearanceDegrees, ball->hitCount); }
     ++presses_["jump into a wall"];
   }
 

@@ -3,13 +3,16 @@
 // the video offers the bot leaves: every cooldown, every video offer and
 // the wheel come round, and the coins add up to the piece.
 //
-// The session starts at level 30, so that it reaches the levels with the
-// shield offer (36 on); it runs in about 2.5 s here, so it stays in the
-// default run.
+// The profile starts at level 26, so that the session plays levels without
+// the shield offer (where a careless jump kills the ball) and reaches those
+// with it (36 on). The session takes about 2.5 s here, so it stays in the
+// default run. RINGRISE_SESSION_SEED=N replays it with another seed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "app_session.h"
 
@@ -17,17 +20,15 @@ namespace game {
 namespace {
 
 std::string summaryLine(const test::SessionReport& r) {
+  int videos = 0;
+  for (const auto& [offer, count] : r.videosPaid) videos += count;
   char line[400];
   std::snprintf(line, sizeof line,
                 "%lld frames in %.2f s: %d levels, %d deaths, %d continues, %d videos, %d "
                 "interstitials, coins paid %lld charged %lld (%d unlocks) balance %d",
-                (long long)r.summary.frames, r.wallSeconds, r.summary.levelsCleared,
-                r.summary.deaths, r.summary.continues, [&] {
-                  int n = 0;
-                  for (auto& [offer, count] : r.videosPaid) n += count;
-                  return n;
-                }(),
-                r.interstitials, (long long)r.coins.paid, (long long)r.coins.charged,
+                static_cast<long long>(r.summary.frames), r.wallSeconds, r.summary.levelsCleared,
+                r.summary.deaths, r.summary.continues, videos, r.interstitials,
+                static_cast<long long>(r.coins.paid), static_cast<long long>(r.coins.charged),
                 r.coins.purchases, r.balance);
   return line;
 }
@@ -36,19 +37,21 @@ std::string summaryLine(const test::SessionReport& r) {
 std::string details(const test::SessionReport& r) {
   std::string out;
   auto list = [&out](const char* what, const std::map<std::string, int>& counts) {
-    for (const auto& [name, n] : counts) out += std::string("  ") + what + " " + name + ": " + std::to_string(n) + "\n";
+    for (const auto& [name, n] : counts)
+      out += std::string("  ") + what + " " + name + ": " + std::to_string(n) + "\n";
   };
   list("cooldown", r.cooldownUses);
   list("video", r.videosPaid);
   list("second hand", r.handPresses);
   list("screen", r.screens);
+  list("analytics", r.analytics);
   return out;
 }
 
 void expectAWholeRunWithoutAnError(const test::SessionReport& r) {
   EXPECT_EQ(r.summary.frames, 108000);
   EXPECT_TRUE(r.summary.hitFrameCap);
-  EXPECT_GE(r.summary.levelsCleared, 5);
+  EXPECT_GE(r.summary.levelsCleared, 5) << "a level that never ends stalls the session";
   for (const std::string& e : r.errors) ADD_FAILURE() << "logged: " << e;
   EXPECT_EQ(r.videosNotFinished, 0) << "videos play to their end in this mode";
 }
@@ -87,10 +90,25 @@ void expectTheBalanceOfEveryPieceLessEveryUnlock(const test::SessionReport& r) {
   EXPECT_EQ(r.storedBalance, r.balance) << "what the profile holds after the shutdown";
 }
 
+// One event per start of play, game over and landing; the last level may be
+// under way when the session ends.
+void expectTheAnalyticsOfEveryAttempt(const test::SessionReport& r) {
+  auto count = [&r](const char* event) {
+    auto it = r.analytics.find(event);
+    return it == r.analytics.end() ? 0 : it->second;
+  };
+  EXPECT_EQ(count("LevelFails"), r.summary.deaths);
+  EXPECT_GE(count("LevelClear"), r.summary.levelsCleared);
+  EXPECT_LE(count("LevelClear"), r.summary.levelsCleared + 1);
+  EXPECT_GE(count("PlayGame"), r.summary.attempts);
+  EXPECT_LE(count("PlayGame"), r.summary.attempts + 1);
+}
+
 TEST(AppSession, ThirtyMinutesUseEveryRewardAndTheCoinsAddUp) {
   test::SessionOptions options;
   options.startLevel = 26;
-  if (const char* seed = std::getenv("RINGRISE_SESSION_SEED")) options.seed = std::strtoull(seed, nullptr, 10);
+  if (const char* seed = std::getenv("RINGRISE_SESSION_SEED"))
+    options.seed = std::strtoull(seed, nullptr, 10);
   test::SessionReport r = test::AppSession(options).run();
   std::printf("%s\n", summaryLine(r).c_str());
   {
@@ -112,6 +130,10 @@ TEST(AppSession, ThirtyMinutesUseEveryRewardAndTheCoinsAddUp) {
   {
     SCOPED_TRACE("coins");
     expectTheBalanceOfEveryPieceLessEveryUnlock(r);
+  }
+  {
+    SCOPED_TRACE("analytics");
+    expectTheAnalyticsOfEveryAttempt(r);
   }
   if (::testing::Test::HasFailure()) std::printf("%s", details(r).c_str());
 }

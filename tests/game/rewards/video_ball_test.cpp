@@ -5,6 +5,7 @@
 // the store is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "game/core/ball_keys.h"
@@ -110,6 +111,7 @@ TEST_F(VideoBallOffers, TheStoresOfferPaysABallViewAndTheStoresCoinRoute) {
 
   ASSERT_TRUE(s.tap(offer->adBtn.get()));
   EXPECT_TRUE(AdWait::storeballadbool);
+  int before = s.prefs().getInt(keys::kCoin);
   ASSERT_TRUE(s.videoAds.deliver(ShowResult::Finished));
   EXPECT_FALSE(AdWait::storeballadbool);
   EXPECT_TRUE(cameraFollow::isRewardedvideo) << "finished over the store";
@@ -124,8 +126,6 @@ TEST_F(VideoBallOffers, TheStoresOfferPaysABallViewAndTheStoresCoinRoute) {
   EXPECT_TRUE(offer->timeDisplay->activeSelf()) << "the offer now counts down";
   EXPECT_FALSE(offer->adBtn->activeSelf());
 
-  int before = s.prefs().getInt(keys::kCoin);
-  // The store's coins home in slowly (up to about 11 s for the farthest).
   ASSERT_TRUE(s.settleCoins(15 * 60));
   EXPECT_EQ(s.prefs().getInt(keys::kCoin) - before, 500);
 }
