@@ -66,7 +66,20 @@ void BallController::update() {
   if (world().input().pointerWentDown && canJumpNow()) jump();
   if (scrInt > 0) scrInt -= 0.1f;
   if (!rigidBody() || levelClear) return;
+  endBlockedJump();
   squashAndStretch();
+}
+
+void BallController::endBlockedJump() {
+  // A jump ends in a pass (heavyWait restores the ball's shape) or a death.
+  // A jump stopped by something that is neither (a graze the contacts did not
+  // count) must not leave the small rising shape on the falling ball: with it
+  // the ball would sink through the platforms below and never play again.
+  rt::SphereCollider* c = sphere();
+  if (!c || isOver || c->radius() != kJumpRadius || rigidBody()->velocity().y >= 0) return;
+  if (isInvoking(&BallController::heavyWait)) return;
+  c->setCenter(kRestCenter);
+  c->setRadius(kRestRadius);
 }
 
 void BallController::jump() {

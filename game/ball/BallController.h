@@ -85,6 +85,7 @@ class BallController : public rt::Behaviour {
  private:
   void jump();
   void squashAndStretch();
+  void endBlockedJump();
   void die();
   void extendTower(rt::SceneObject& passedPlatform);
 };

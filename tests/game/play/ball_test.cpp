@@ -4,6 +4,7 @@
 
 #include "game/ball/coinMover.h"
 #include "game/level/spikeRotate.h"
+#include "runtime/physics/SphereCollider.h"
 #include "play_fixture.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/render/MeshRenderer.h"
@@ -231,6 +232,24 @@ TEST(Coins, ACoinPaysItsValueOnArrivalOrWhenTheSceneUnloads) {
     }
     EXPECT_EQ(p.prefs().getInt(keys::kCoin), before + 5) << reloadFirst;
   }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(Ball, AJumpThatNeitherPassesNorKillsGivesTheBallItsShapeBack) {
+  test::PlayWorld p(1);
+  BallController& ball = p.startPlay();
+  p.jump();
+  ASSERT_FLOAT_EQ(ball.sphere()->radius(), BallController::kJumpRadius);
+  // Stopped in the air by a graze that counted as nothing: the ball falls.
+  ball.rigidBody()->setVelocity({0, -1, 0});
+  p.frames(1);
+  EXPECT_FLOAT_EQ(ball.sphere()->radius(), BallController::kRestRadius);
+  EXPECT_EQ(ball.sphere()->center(), BallController::kRestCenter);
 }
 
 }  // namespace
