@@ -89,3 +89,34 @@ TEST_F(WheelTest, ALongFrameEndsTheSpinAtOnce) {
 
 }  // namespace
 }  // namespace game
+
+#include "game/rewards/spinWait.h"
+
+namespace game {
+namespace {
+
+TEST(WheelOpening, OpeningTheWheelUsesTheFreeTurnSpunOrNot) {
+  test::GameWorld g;
+  UIManager& ui = test::addUiParts(*g.world);
+  ui.spinCanvas = &g.world->createObject("spinCanvas");
+  ui.spinCanvas->setActive(false);
+  auto& wait = g.world->createObject("wheelButton").addComponent<spinWait>();
+  for (int i = 0; i < 3; ++i) g.world->createObject("part", &wait.object());
+  wait.timeDisplayText = &g.world->createObject("label", &wait.object()).addComponent<rt::Text>();
+  wait.object().child(2)->setActive(false);  // the ready mark shows once it is ready
+  g.frames(1);
+  ASSERT_EQ(wait.timeDisplayText->text(), "Claim");
+  wait.claimAd();
+  EXPECT_TRUE(ui.spinCanvas->activeSelf());
+  EXPECT_FALSE(wait.CanRewardNow()) << "the cooldown restarts at the opening";
+  ui.spinCanvas->setActive(false);  // closed without a spin
+  g.clock.advanceSeconds(1);
+  g.frames(1);
+  EXPECT_NE(wait.timeDisplayText->text(), "Claim");
+  wait.claimAd();  // the label no longer reads "Claim": nothing opens
+  EXPECT_FALSE(ui.spinCanvas->activeSelf());
+  spinWait::Instance.reset();
+}
+
+}  // namespace
+}  // namespace game

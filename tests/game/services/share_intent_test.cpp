@@ -34,6 +34,19 @@ TEST(ShareIntent, TheHomeShareButtonSendsTheClearedLevelAndTheStorePage) {
   }
 }
 
+TEST(ShareIntent, OnTheDesktopAShortCopiedMessageShows) {
+  test::ScreensPlay s;
+  s.load(3);
+  ASSERT_TRUE(s.tap("share"));
+  int copied = 0;
+  for (rt::Text* t : s.world->findObjectsOfType<rt::Text>()) copied += t->text() == "Copied";
+  EXPECT_EQ(copied, 1);
+  s.frames(120);
+  copied = 0;
+  for (rt::Text* t : s.world->findObjectsOfType<rt::Text>()) copied += t->text() == "Copied";
+  EXPECT_EQ(copied, 0) << "the message is short";
+}
+
 TEST(ShareIntent, TheAppTextNamesTheProductAndTheStorePage) {
   test::GameWorld g;
   useOtherSettings(g.settings);
