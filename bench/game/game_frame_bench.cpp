@@ -14,6 +14,7 @@
 #include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/scene/play_scene.h"
+#include "game/scene/screens_build.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/game/support/game_world.h"
 
@@ -113,10 +114,15 @@ void plungeFrame(benchmark::State& state) {
 }
 BENCHMARK(plungeFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// A reload of the play scene as the game makes it: the tower, the ball, the
+// HUD and every screen, and its first frame.
 void buildPlaySceneWithFirstFrame(benchmark::State& state) {
   game::test::GameWorld g;
   g.world->system<rt::EventSystem>();
-  g.world->registerScene(1, "play", [](rt::World& w) { game::buildPlayScene(w); });
+  g.world->registerScene(1, "play", [](rt::World& w) {
+    game::buildPlayScene(w);
+    game::buildScreens(w);
+  });
   g.world->loadSceneNow(1);
   g.frames(1);
   std::vector<double> us;
