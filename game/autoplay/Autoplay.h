@@ -135,6 +135,7 @@ class Autoplay {
   void actOnPlay(rt::World& world, UIManager& ui);
   void actOnFail(rt::World& world, UIManager& ui);
   void actOnClear(rt::World& world, UIManager& ui);
+  void takeVideoOrDecline(rt::World& world, const char* videoButton);
   void actOnChest(rt::World& world, UIManager& ui);
   void actOnPrize(rt::World& world, UIManager& ui);
   void actOnShield(rt::World& world, UIManager& ui);

@@ -56,23 +56,26 @@ void Autoplay::actOnClear(rt::World& world, UIManager& ui) {
   tap(world, findShown(visit_.screen.get(), "continue"));
 }
 
-void Autoplay::actOnChest(rt::World& world, UIManager& ui) {
-  (void)ui;
+// An offer paid by a video: take the video when one can be had, otherwise
+// (or when no prize screen came of it in time) decline.
+void Autoplay::takeVideoOrDecline(rt::World& world, const char* videoButton) {
   if (!settled()) return;
   rt::SceneObject* screen = visit_.screen.get();
-  rt::SceneObject* open = findShown(screen, "open");
-  if (!visit_.videoAsked && isUsable(open) && videoCanBeHad(world)) {
-    if (tap(world, open)) {
+  rt::SceneObject* video = findShown(screen, videoButton);
+  if (!visit_.videoAsked && isUsable(video) && videoCanBeHad(world)) {
+    if (tap(world, video)) {
       visit_.videoAsked = true;
       visit_.videoAskedAt = frame_;
       ++counts_.videosAsked;
     }
     return;
   }
-  // A finished video opens a prize screen over this one; give it time.
+  // A finished video opens the next screen over this one; give it time.
   if (visit_.videoAsked && frame_ - visit_.videoAskedAt < kVideoPatienceFrames) return;
   tap(world, findShown(screen, "noThanks"));
 }
+
+void Autoplay::actOnChest(rt::World& world, UIManager&) { takeVideoOrDecline(world, "open"); }
 
 void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
   // The prize coins drift to the counter for a long while; they pay when
@@ -87,21 +90,6 @@ void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
   tap(world, next);
 }
 
-void Autoplay::actOnShield(rt::World& world, UIManager& ui) {
-  (void)ui;
-  if (!settled()) return;
-  rt::SceneObject* screen = visit_.screen.get();
-  rt::SceneObject* protect = findShown(screen, "protect");
-  if (!visit_.videoAsked && isUsable(protect) && videoCanBeHad(world)) {
-    if (tap(world, protect)) {
-      visit_.videoAsked = true;
-      visit_.videoAskedAt = frame_;
-      ++counts_.videosAsked;
-    }
-    return;
-  }
-  if (visit_.videoAsked && frame_ - visit_.videoAskedAt < kVideoPatienceFrames) return;
-  tap(world, findShown(screen, "noThanks"));
-}
+void Autoplay::actOnShield(rt::World& world, UIManager&) { takeVideoOrDecline(world, "protect"); }
 
 }  // namespace game
