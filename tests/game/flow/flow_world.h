@@ -186,18 +186,6 @@ struct FlowWorld : GameWorld {
   // in five taps.
   void shortTower() { ui().circleCount = 5; }
 
-  std::vector<rt::SceneObject*> rings() {
-    std::vector<rt::SceneObject*> out;
-    if (rt::SceneObject* level = world->find("Level"))
-      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
-    return out;
-  }
-  void openEveryRing() {
-    for (rt::SceneObject* ring : rings())
-      for (size_t i = 0; i < ring->childCount(); ++i)
-        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
-    frames(1);
-  }
   // One tap, one ring passed (the rings are open); then `settle` frames.
   // Passes less than a second apart earn the aura.
   void passOneRing(int settle = 3) {

@@ -36,30 +36,7 @@ struct PlayWorld : GameWorld {
     frames(40);  // the home screen's exit and the ball's first bounces
     return *ball();
   }
-  // Rings of the tower, bottom first.
-  std::vector<rt::SceneObject*> rings() {
-    std::vector<rt::SceneObject*> out;
-    if (rt::SceneObject* level = world->find("Level"))
-      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
-    return out;
-  }
-  // Removes every wall of every ring, so that any jump passes.
-  void openEveryRing() {
-    for (rt::SceneObject* ring : rings())
-      for (size_t i = 0; i < ring->childCount(); ++i)
-        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
-    frames(1);
-  }
   void jump() { tapEmpty(*world); }
-  // Runs frames until `done` holds or `limit` frames passed; true if it held.
-  template <class Pred>
-  bool runUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      world->frame();
-    }
-    return done();
-  }
 };
 
 }  // namespace game::test

@@ -24,11 +24,11 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/game/rewards/class_wide_state.h"
-#include "tests/game/support/game_world.h"
+#include "tests/game/support/tapping_world.h"
 
 namespace game::test {
 
-struct ScreensPlay : GameWorld {
+struct ScreensPlay : TappingWorld {
   // The home screen takes input 1.5 s after the scene starts.
   static constexpr int kHomeReadyFrames = 100;
 
@@ -58,32 +58,6 @@ struct ScreensPlay : GameWorld {
   cameraFollow& camera() { return *world->findObjectOfType<cameraFollow>(); }
   BallController* ball() { return world->findObjectOfType<BallController>(); }
 
-  // A tap where the control is drawn, through the event system; false (and
-  // a failure) when the control is not shown.
-  bool tap(rt::SceneObject* control) {
-    if (!control) {
-      ADD_FAILURE() << "the control to tap is not shown";
-      return false;
-    }
-    bool placed = tapControl(*world, *control);
-    EXPECT_TRUE(placed) << control->name() << " has no place on screen";
-    return placed;
-  }
-  bool tap(std::string_view name) {
-    rt::SceneObject* o = world->find(name);
-    if (!o) ADD_FAILURE() << "no active object named " << name;
-    return o && tap(o);
-  }
-
-  template <class Pred>
-  bool runUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      world->frame();
-    }
-    return done();
-  }
-
   // Every flying coin landed (paid); false when some still fly after `limit` frames.
   bool settleCoins(int limit = 600) {
     return runUntil([&] { return world->findObjectsOfType<coinMover>(true).empty(); }, limit);
@@ -99,18 +73,6 @@ struct ScreensPlay : GameWorld {
     return ball();
   }
   void jump() { tapEmpty(*world); }
-  std::vector<rt::SceneObject*> rings() {
-    std::vector<rt::SceneObject*> out;
-    if (rt::SceneObject* level = world->find("Level"))
-      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
-    return out;
-  }
-  void openEveryRing() {
-    for (rt::SceneObject* ring : rings())
-      for (size_t i = 0; i < ring->childCount(); ++i)
-        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
-    frames(1);
-  }
   // Removes the walls of the ring just above the ball, so the next jump passes.
   void openTheNextRing() {
     BallController* b = ball();

@@ -30,7 +30,7 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/game/support/tapping_world.h"
 
 namespace game::test {
 
@@ -58,7 +58,7 @@ inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) 
 
 inline bool shown(const rt::SceneObject* o) { return o && o->activeInHierarchy(); }
 
-struct StoreWorld : GameWorld {
+struct StoreWorld : TappingWorld {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   explicit StoreWorld(uint64_t seed = 1) {
@@ -110,21 +110,6 @@ struct StoreWorld : GameWorld {
   StoreManager& item(int number) { return *tile(number).getComponent<StoreManager>(); }
   bool tileShows(int number, size_t child) { return tile(number).child(child)->activeSelf(); }
 
-  // A tap where the control is drawn, through the event system.
-  bool tap(rt::SceneObject* control) {
-    if (!control) {
-      ADD_FAILURE() << "nothing to tap";
-      return false;
-    }
-    bool placed = tapControl(*world, *control);
-    EXPECT_TRUE(placed) << control->name() << " has no place on the screen";
-    return placed;
-  }
-  bool tap(std::string_view name) {
-    rt::SceneObject* o = world->find(name);
-    if (!o) ADD_FAILURE() << "no active object named " << name;
-    return o && tap(o);
-  }
   bool tapTile(int number) { return tap(&tile(number)); }
   void pressBack() {
     world->input().backReleased = true;
@@ -192,14 +177,6 @@ struct StoreWorld : GameWorld {
     return out;
   }
 
-  template <class Pred>
-  bool runUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      world->frame();
-    }
-    return done();
-  }
 
  private:
   void registerScene() {

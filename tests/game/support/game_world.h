@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "fake_services.h"
 #include "game/core/services.h"
@@ -52,6 +53,31 @@ struct GameWorld {
   rt::PrefStore& prefs() { return *store; }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->frame();
+  }
+  // Runs frames until `done` holds or `limit` frames passed; true if it held.
+  template <class Pred>
+  bool runUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      world->frame();
+    }
+    return done();
+  }
+
+  // ---- the play scene's tower ----
+  // Rings of the tower, bottom first.
+  std::vector<rt::SceneObject*> rings() {
+    std::vector<rt::SceneObject*> out;
+    if (rt::SceneObject* level = world->find("Level"))
+      for (size_t i = 0; i < level->childCount(); ++i) out.push_back(level->child(i));
+    return out;
+  }
+  // Removes every wall of every ring, so that any jump passes.
+  void openEveryRing() {
+    for (rt::SceneObject* ring : rings())
+      for (size_t i = 0; i < ring->childCount(); ++i)
+        if (ring->child(i)->compareTag("outer")) world->destroy(*ring->child(i));
+    frames(1);
   }
 };
 
