@@ -34,6 +34,9 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                "Exit once the first frame is on screen (start-up measurement)")
       ->group("");
+  cli.add_flag("--exit-at-home", o.exitAtHome,
+               "Exit once the home screen's first frame is done (start-up measurement)")
+      ->group("");
 }
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options) {

@@ -19,7 +19,10 @@ struct AppOptions {
   std::string profileDir;         // where the player's progress lives
   bool dumpPrefs = false;
   bool demo = false;
-  bool exitAfterFirstFrame = false;  // start-up measurement (not in --help)
+  // Start-up measurements (not in --help): exit once the first frame, or the
+  // home screen's first frame, is done.
+  bool exitAfterFirstFrame = false;
+  bool exitAtHome = false;
 
   // ---- the game ----
   bool autoplay = false;          // the bot plays through the real controls

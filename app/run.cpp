@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -52,13 +53,24 @@ int dumpPrefs(rt::PrefStore& store) {
   return 0;
 }
 
+// Start-up measurements end after the first frame, or after the first frame
+// of the play scene, which opens on the home screen.
+std::function<bool(const rt::World&)> measuredFrame(const AppOptions& o) {
+  if (o.exitAfterFirstFrame) return [](const rt::World&) { return true; };
+  if (o.exitAtHome)
+    return [](const rt::World& w) { return w.activeBuildIndex() == kPlayScene; };
+  return {};
+}
+
 rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   rt::WindowedLoopOptions w;
   w.maxFrames = o.frames.value_or(0);
-  w.exitAfterFirstPresent = o.exitAfterFirstFrame;
+  w.exitOncePresented = measuredFrame(o);
 #if RINGRISE_HAVE_AUDIO
   // The sound device opens once the first frame shows, so it never delays it.
-  w.afterFirstPresent = [](rt::World& running) { running.system<rt::AudioSystem>().openDevice(); };
+  w.afterFirstPresent = [](rt::World& running) {
+    running.system<rt::AudioSystem>().openDeviceInBackground();
+  };
   // Sound stops while the game is in the background.
   w.onPauseChanged = [&world](bool paused) {
     if (auto* audio = world.findSystem<rt::AudioSystem>()) audio->setDevicePaused(paused);
@@ -107,7 +119,12 @@ int runLoop(rt::World& world, const AppOptions& o) {
   if (o.headless) {
     rt::HeadlessLoopOptions h;
     h.frames = o.frames.value_or(kDefaultHeadlessFrames);
+    h.lastFrameIf = measuredFrame(o);
     rt::runHeadless(world, h);
+    if (h.lastFrameIf) {
+      std::printf("frame done\n");
+      std::fflush(stdout);
+    }
     return 0;
   }
   return rt::runWindowed(world, windowedOptions(o, world));

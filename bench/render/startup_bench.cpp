@@ -1,10 +1,13 @@
-// Start-up: process start to the first frame on screen, with a window on
-// SDL's offscreen video driver (Mesa's software rasteriser, two threads), as
-// a player launching the game sees it. The harness starts the real binary
-// with --exit-after-first-frame and times until it reports the frame.
+// Start-up: process start to a frame, with a window on SDL's offscreen video
+// driver (Mesa's software rasteriser, two threads), as a player launching
+// the game sees it, or headless. The harness starts the real binary with
+// --exit-after-first-frame or --exit-at-home and times until it reports the
+// frame.
 //
-// Goal: <= 120 ms (counter median_ms). Runs the game's first scene and the
-// runtime's demo scene (a heavier first frame: every widget and effect).
+// Goals (counter median_ms): the first frame within 120 ms (the game's
+// loading scene; the runtime's demo scene, every widget and effect, for
+// comparison); the home screen, through the loading scene, within 150 ms
+// with a window and 30 ms headless.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seconds from spawning the binary to its "first frame presented" line, or
+// Seconds from spawning the binary to its "frame presented" line, or
 // a negative value when it failed.
 double timeToFirstFrame(const std::vector<std::string>& args) {
   int out[2];
@@ -60,7 +63,8 @@ double timeToFirstFrame(const std::vector<std::string>& args) {
   ssize_t n;
   while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
     seen.append(buffer, size_t(n));
-    if (seen.find("first frame presented") != std::string::npos) {
+    if (seen.find("frame presented") != std::string::npos ||
+        seen.find("frame done") != std::string::npos) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       break;
     }
@@ -71,11 +75,10 @@ double timeToFirstFrame(const std::vector<std::string>& args) {
   return seconds;
 }
 
-void startUp(benchmark::State& state, bool demo) {
+void startUp(benchmark::State& state, std::vector<std::string> args) {
   fs::path profile = fs::temp_directory_path() / ("ringrise-startup-" + std::to_string(getpid()));
   fs::create_directories(profile);
-  std::vector<std::string> args = {"--exit-after-first-frame", "--seed", "1", "--profile", profile.string()};
-  if (demo) args.push_back("--demo");
+  args.insert(args.end(), {"--seed", "1", "--profile", profile.string()});
   timeToFirstFrame(args);  // the first launch fills the driver's shader cache
   std::vector<double> ms;
   for (auto _ : state) {
@@ -94,10 +97,22 @@ void startUp(benchmark::State& state, bool demo) {
   state.counters["max_ms"] = ms.back();
 }
 
-void BM_StartUpToFirstFrame_Game(benchmark::State& state) { startUp(state, false); }
-void BM_StartUpToFirstFrame_Demo(benchmark::State& state) { startUp(state, true); }
+void BM_StartUpToFirstFrame_Game(benchmark::State& state) {
+  startUp(state, {"--exit-after-first-frame"});
+}
+void BM_StartUpToFirstFrame_Demo(benchmark::State& state) {
+  startUp(state, {"--exit-after-first-frame", "--demo"});
+}
+// Through the loading scene to the home screen's first frame, with a window
+// and headless (no GL at all).
+void BM_StartUpToHome_Windowed(benchmark::State& state) { startUp(state, {"--exit-at-home"}); }
+void BM_StartUpToHome_Headless(benchmark::State& state) {
+  startUp(state, {"--exit-at-home", "--headless"});
+}
 BENCHMARK(BM_StartUpToFirstFrame_Game)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartUpToFirstFrame_Demo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartUpToHome_Windowed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartUpToHome_Headless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

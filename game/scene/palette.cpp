@@ -102,14 +102,14 @@ const Palette& palette() {
 }
 
 rt::SpriteRef makeBackgroundSprite(const std::string& name, Color top, Color bottom) {
-  rt::Sprite s(name, kBackgroundWidth, kBackgroundHeight);
-  rt::paintVerticalGradient(s, bottom, top);
-  // A soft light high up and two fainter ones lower down: depth without clutter.
-  const float w = float(kBackgroundWidth), h = float(kBackgroundHeight);
-  paintSoftDisc(s, {w * 0.78f, h * 0.86f}, w * 0.55f, Color{1, 1, 1, 0.30f});
-  paintSoftDisc(s, {w * 0.12f, h * 0.52f}, w * 0.45f, Color{1, 1, 1, 0.12f});
-  paintSoftDisc(s, {w * 0.85f, h * 0.18f}, w * 0.40f, Color{1, 1, 1, 0.08f});
-  return rt::Sprite::share(std::move(s));
+  return rt::Sprite::deferred(name, kBackgroundWidth, kBackgroundHeight, [=](rt::Sprite& s) {
+    rt::paintVerticalGradient(s, bottom, top);
+    // A soft light high up and two fainter ones lower down: depth without clutter.
+    const float w = float(kBackgroundWidth), h = float(kBackgroundHeight);
+    paintSoftDisc(s, {w * 0.78f, h * 0.86f}, w * 0.55f, Color{1, 1, 1, 0.30f});
+    paintSoftDisc(s, {w * 0.12f, h * 0.52f}, w * 0.45f, Color{1, 1, 1, 0.12f});
+    paintSoftDisc(s, {w * 0.85f, h * 0.18f}, w * 0.40f, Color{1, 1, 1, 0.08f});
+  });
 }
 
 float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }

@@ -224,9 +224,7 @@ void drawIcon(const Pen& pen, Icon icon) {
 }
 
 rt::SpriteRef paintIcon(Icon icon) {
-  Sprite s("icon", kIconSide, kIconSide);
-  drawIcon(Pen{s}, icon);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("icon", kIconSide, kIconSide, [=](Sprite& s) { drawIcon(Pen{s}, icon); });
 }
 
 // ---- colours of the pictures ----
@@ -257,77 +255,78 @@ void chestShapes(Sprite& s, float grow, bool outline) {
 }
 
 rt::SpriteRef paintChestClosed() {
-  Sprite s("chest_closed", 256, 256);
-  chestShapes(s, 7, true);
-  chestShapes(s, 0, false);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("chest_closed", 256, 256, [=](Sprite& s) {
+    chestShapes(s, 7, true);
+    chestShapes(s, 0, false);
+  });
 }
 
 rt::SpriteRef paintChestGrey() {
-  Sprite s("chest_grey", 256, 256);
-  chestShapes(s, 7, true);
-  chestShapes(s, 0, false);
-  for (int y = 0; y < s.height(); ++y)
-    for (int x = 0; x < s.width(); ++x) {
-      uint8_t* px = s.pixel(x, y);
-      float l = (0.2126f * float(px[0]) + 0.7152f * float(px[1]) + 0.0722f * float(px[2])) / 255.0f;
-      auto v = uint8_t(std::lround((0.25f + 0.35f * l) * 255.0f));
-      px[0] = px[1] = v;
-      px[2] = uint8_t(std::min(255, int(v) + 18));
-      px[3] = uint8_t(float(px[3]) * 0.75f);
-    }
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("chest_grey", 256, 256, [=](Sprite& s) {
+    chestShapes(s, 7, true);
+    chestShapes(s, 0, false);
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) {
+        uint8_t* px = s.pixel(x, y);
+        float l =
+            (0.2126f * float(px[0]) + 0.7152f * float(px[1]) + 0.0722f * float(px[2])) / 255.0f;
+        auto v = uint8_t(std::lround((0.25f + 0.35f * l) * 255.0f));
+        px[0] = px[1] = v;
+        px[2] = uint8_t(std::min(255, int(v) + 18));
+        px[3] = uint8_t(float(px[3]) * 0.75f);
+      }
+  });
 }
 
 rt::SpriteRef paintChestOpen() {
-  Sprite s("chest_open", 256, 256);
-  rt::paintCircle(s, {128, 150}, 104, Color::rgb(0xFFE66B, 0.35f));
-  rt::paintCircle(s, {128, 150}, 70, Color::rgb(0xFFF3B0, 0.45f));
-  // The lid, tipped back behind the body.
-  std::vector<Vec2> lidOut{{22, 138}, {234, 138}, {210, 234}, {46, 234}};
-  rt::paintPolygon(s, lidOut, kOutline);
-  std::vector<Vec2> lid{{30, 144}, {226, 144}, {204, 226}, {52, 226}};
-  rt::paintPolygon(s, lid, kWoodDark);
-  rt::paintRoundedRect(s, {56, 144}, {74, 226}, 2, kGold);
-  rt::paintRoundedRect(s, {182, 144}, {200, 226}, 2, kGold);
-  // Coins heaped in the opening.
-  rt::paintRoundedRect(s, {22, 112}, {234, 150}, 14, kOutline);
-  for (Vec2 coin :
-       {Vec2{82, 146}, Vec2{118, 154}, Vec2{156, 148}, Vec2{100, 162}, Vec2{140, 166}}) {
-    rt::paintCircle(s, coin, 19, Color::rgb(0xC9791A));
-    rt::paintCircle(s, coin + Vec2{0, 2}, 17, kGold);
-    rt::paintCircle(s, coin + Vec2{-5, 7}, 4, Color{1, 1, 1, 0.8f});
-  }
-  // The body in front.
-  rt::paintRoundedRect(s, Vec2{21, 17}, Vec2{235, 136}, 22, kOutline);
-  rt::paintRoundedRect(s, {28, 24}, {228, 130}, 16, kWood);
-  rt::paintRoundedRect(s, {28, 24}, {228, 46}, 12, kWoodDark);
-  rt::paintRoundedRect(s, {52, 24}, {74, 130}, 4, kGold);
-  rt::paintRoundedRect(s, {182, 24}, {204, 130}, 4, kGold);
-  rt::paintRoundedRect(s, {28, 112}, {228, 130}, 4, kGold);
-  rt::paintRoundedRect(s, {108, 70}, {148, 120}, 10, kGoldLight);
-  rt::paintCircle(s, {128, 98}, 7, kOutline);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("chest_open", 256, 256, [=](Sprite& s) {
+    rt::paintCircle(s, {128, 150}, 104, Color::rgb(0xFFE66B, 0.35f));
+    rt::paintCircle(s, {128, 150}, 70, Color::rgb(0xFFF3B0, 0.45f));
+    // The lid, tipped back behind the body.
+    std::vector<Vec2> lidOut{{22, 138}, {234, 138}, {210, 234}, {46, 234}};
+    rt::paintPolygon(s, lidOut, kOutline);
+    std::vector<Vec2> lid{{30, 144}, {226, 144}, {204, 226}, {52, 226}};
+    rt::paintPolygon(s, lid, kWoodDark);
+    rt::paintRoundedRect(s, {56, 144}, {74, 226}, 2, kGold);
+    rt::paintRoundedRect(s, {182, 144}, {200, 226}, 2, kGold);
+    // Coins heaped in the opening.
+    rt::paintRoundedRect(s, {22, 112}, {234, 150}, 14, kOutline);
+    for (Vec2 coin :
+         {Vec2{82, 146}, Vec2{118, 154}, Vec2{156, 148}, Vec2{100, 162}, Vec2{140, 166}}) {
+      rt::paintCircle(s, coin, 19, Color::rgb(0xC9791A));
+      rt::paintCircle(s, coin + Vec2{0, 2}, 17, kGold);
+      rt::paintCircle(s, coin + Vec2{-5, 7}, 4, Color{1, 1, 1, 0.8f});
+    }
+    // The body in front.
+    rt::paintRoundedRect(s, Vec2{21, 17}, Vec2{235, 136}, 22, kOutline);
+    rt::paintRoundedRect(s, {28, 24}, {228, 130}, 16, kWood);
+    rt::paintRoundedRect(s, {28, 24}, {228, 46}, 12, kWoodDark);
+    rt::paintRoundedRect(s, {52, 24}, {74, 130}, 4, kGold);
+    rt::paintRoundedRect(s, {182, 24}, {204, 130}, 4, kGold);
+    rt::paintRoundedRect(s, {28, 112}, {228, 130}, 4, kGold);
+    rt::paintRoundedRect(s, {108, 70}, {148, 120}, 10, kGoldLight);
+    rt::paintCircle(s, {128, 98}, 7, kOutline);
+  });
 }
 
 rt::SpriteRef paintGiftBox() {
-  Sprite s("gift_box", 256, 256);
-  const Color red = Color::rgb(0xFF4F6D), redLight = Color::rgb(0xFF7A92);
-  const Color ribbon = Color::rgb(0xFFD23F), dark = Color::rgb(0x7A1F33);
-  for (int pass = 0; pass < 2; ++pass) {
-    float g = pass == 0 ? 7.0f : 0.0f;
-    bool o = pass == 0;
-    Vec2 d{g, g};
-    rt::paintRing(s, Vec2{96, 204}, 34 + g, 16 + 2 * g, o ? dark : ribbon);
-    rt::paintRing(s, Vec2{160, 204}, 34 + g, 16 + 2 * g, o ? dark : ribbon);
-    rt::paintRoundedRect(s, Vec2{40, 20} - d, Vec2{216, 150} + d, 14 + g, o ? dark : red);
-    rt::paintRoundedRect(s, Vec2{28, 138} - d, Vec2{228, 188} + d, 14 + g, o ? dark : redLight);
-  }
-  rt::paintRoundedRect(s, {40, 20}, {216, 40}, 10, Color::rgb(0xE23A58));
-  rt::paintRoundedRect(s, {112, 20}, {144, 188}, 2, ribbon);
-  rt::paintCircle(s, {128, 196}, 18, ribbon);
-  rt::paintRoundedRect(s, {44, 168}, {212, 180}, 6, Color{1, 1, 1, 0.3f});
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("gift_box", 256, 256, [=](Sprite& s) {
+    const Color red = Color::rgb(0xFF4F6D), redLight = Color::rgb(0xFF7A92);
+    const Color ribbon = Color::rgb(0xFFD23F), dark = Color::rgb(0x7A1F33);
+    for (int pass = 0; pass < 2; ++pass) {
+      float g = pass == 0 ? 7.0f : 0.0f;
+      bool o = pass == 0;
+      Vec2 d{g, g};
+      rt::paintRing(s, Vec2{96, 204}, 34 + g, 16 + 2 * g, o ? dark : ribbon);
+      rt::paintRing(s, Vec2{160, 204}, 34 + g, 16 + 2 * g, o ? dark : ribbon);
+      rt::paintRoundedRect(s, Vec2{40, 20} - d, Vec2{216, 150} + d, 14 + g, o ? dark : red);
+      rt::paintRoundedRect(s, Vec2{28, 138} - d, Vec2{228, 188} + d, 14 + g, o ? dark : redLight);
+    }
+    rt::paintRoundedRect(s, {40, 20}, {216, 40}, 10, Color::rgb(0xE23A58));
+    rt::paintRoundedRect(s, {112, 20}, {144, 188}, 2, ribbon);
+    rt::paintCircle(s, {128, 196}, 18, ribbon);
+    rt::paintRoundedRect(s, {44, 168}, {212, 180}, 6, Color{1, 1, 1, 0.3f});
+  });
 }
 
 // Scales each pixel's alpha by f(distance from the centre / radius).
@@ -351,59 +350,59 @@ rt::SpriteRef paintRays() {
   // period, fading out toward the edge, over a soft bright middle.
   const int n = 512;
   const float c = float(n) * 0.5f;
-  Sprite s("rays", n, n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
-      float r = std::sqrt(dx * dx + dy * dy);
-      float d = r / c;
-      if (d >= 1) continue;
-      float degrees = std::atan2(dy, dx) * rt::kRadToDeg + 360.0f;
-      float phase = std::fmod(degrees, 22.5f);
-      // Distance to the ray's edges in pixels along the arc.
-      float arc = std::min(phase, 11.0f - phase) * rt::kDegToRad * r;
-      float ray = phase < 11.0f ? coverage(-arc) : 0.0f;
-      float alpha = (0.55f * ray + 0.35f * coverage(r - 120)) * (1 - d) * (1 - d) * 1.2f;
-      uint8_t* px = s.pixel(x, y);
-      px[0] = px[1] = px[2] = 255;
-      px[3] = uint8_t(std::lround(rt::clamp01(alpha) * 255.0f));
-    }
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("rays", n, n, [=](Sprite& s) {
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+        float r = std::sqrt(dx * dx + dy * dy);
+        float d = r / c;
+        if (d >= 1) continue;
+        float degrees = std::atan2(dy, dx) * rt::kRadToDeg + 360.0f;
+        float phase = std::fmod(degrees, 22.5f);
+        // Distance to the ray's edges in pixels along the arc.
+        float arc = std::min(phase, 11.0f - phase) * rt::kDegToRad * r;
+        float ray = phase < 11.0f ? coverage(-arc) : 0.0f;
+        float alpha = (0.55f * ray + 0.35f * coverage(r - 120)) * (1 - d) * (1 - d) * 1.2f;
+        uint8_t* px = s.pixel(x, y);
+        px[0] = px[1] = px[2] = 255;
+        px[3] = uint8_t(std::lround(rt::clamp01(alpha) * 255.0f));
+      }
+  });
 }
 
 rt::SpriteRef paintBubble() {
-  Sprite s("bubble", 256, 256);
-  rt::paintCircle(s, {128, 128}, 126, Color::rgb(0xBFF4FF));
-  shapeAlpha(s, [](float d) { return 0.16f + 0.7f * std::pow(rt::clamp01(d), 6.0f); });
-  rt::paintRing(s, {128, 128}, 126, 5, Color::rgb(0xE8FCFF, 0.9f));
-  rt::paintCircle(s, {86, 178}, 20, Color{1, 1, 1, 0.55f});
-  rt::paintCircle(s, {64, 146}, 8, Color{1, 1, 1, 0.45f});
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("bubble", 256, 256, [=](Sprite& s) {
+    rt::paintCircle(s, {128, 128}, 126, Color::rgb(0xBFF4FF));
+    shapeAlpha(s, [](float d) { return 0.16f + 0.7f * std::pow(rt::clamp01(d), 6.0f); });
+    rt::paintRing(s, {128, 128}, 126, 5, Color::rgb(0xE8FCFF, 0.9f));
+    rt::paintCircle(s, {86, 178}, 20, Color{1, 1, 1, 0.55f});
+    rt::paintCircle(s, {64, 146}, 8, Color{1, 1, 1, 0.45f});
+  });
 }
 
 rt::SpriteRef paintPointer() {
-  Sprite s("pointer", 128, 128);
-  const Color red = Color::rgb(0xFF3D6B);
-  rt::paintCircle(s, {64, 90}, 34, Color::rgb(0x3A1B5C, 0.35f));
-  rt::paintTriangle(s, {64, 0}, {102, 84}, {26, 84}, kWhite);
-  rt::paintCircle(s, {64, 88}, 32, kWhite);
-  rt::paintTriangle(s, {64, 14}, {90, 80}, {38, 80}, red);
-  rt::paintCircle(s, {64, 88}, 24, red);
-  rt::paintCircle(s, {64, 88}, 8, kWhite);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("pointer", 128, 128, [=](Sprite& s) {
+    const Color red = Color::rgb(0xFF3D6B);
+    rt::paintCircle(s, {64, 90}, 34, Color::rgb(0x3A1B5C, 0.35f));
+    rt::paintTriangle(s, {64, 0}, {102, 84}, {26, 84}, kWhite);
+    rt::paintCircle(s, {64, 88}, 32, kWhite);
+    rt::paintTriangle(s, {64, 14}, {90, 80}, {38, 80}, red);
+    rt::paintCircle(s, {64, 88}, 24, red);
+    rt::paintCircle(s, {64, 88}, 8, kWhite);
+  });
 }
 
 rt::SpriteRef paintGlow() {
-  Sprite s("glow", 256, 256);
-  rt::paintFill(s, kWhite);
-  shapeAlpha(s, [](float d) { return d >= 1 ? 0.0f : (1 - d) * (1 - d); });
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("glow", 256, 256, [=](Sprite& s) {
+    rt::paintFill(s, kWhite);
+    shapeAlpha(s, [](float d) { return d >= 1 ? 0.0f : (1 - d) * (1 - d); });
+  });
 }
 
 rt::SpriteRef paintRing() {
-  Sprite s("ring", 128, 128);
-  rt::paintRing(s, {64, 64}, 63, 15, kWhite);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("ring", 128, 128, [=](Sprite& s) {
+    rt::paintRing(s, {64, 64}, 63, 15, kWhite);
+  });
 }
 
 constexpr uint32_t kWheelColours[] = {0xFF5C8A, 0xFFC83D, 0x3FB8FF, 0x6ED66A};
@@ -418,55 +417,55 @@ rt::SpriteRef paintWheel() {
   const Vec2 c{r, r};
   const float inner = r - 48;
   const Color rimDark = Color::rgb(0x4A2AA8), rim = Color::rgb(0x6B45E0);
-  Sprite s("wheel", size, size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      float dx = float(x) + 0.5f - c.x, dy = float(y) + 0.5f - c.y;
-      float d = std::sqrt(dx * dx + dy * dy);
-      float outer = coverage(d - (r - 2));
-      if (outer <= 0) continue;
-      Color col = rimDark;
-      auto over = [&](Color top, float cover) { col = Color::lerp(col, top, cover); };
-      over(rim, coverage(d - (r - 14)));
-      float degrees = std::fmod(std::atan2(dy, dx) * rt::kRadToDeg + 360.0f - 75.0f, 360.0f);
-      int j = std::min(kWheelSectors - 1, int(degrees / 30.0f));
-      Color sector = Color::lerp(Color::rgb(kWheelColours[j % 4]), kWhite,
-                                 0.16f * coverage(d - inner * 0.55f));
-      float inside = coverage(d - inner);
-      over(sector, inside);
-      float phase = std::fmod(degrees, 30.0f);
-      float seam = std::min(phase, 30.0f - phase) * rt::kDegToRad * d;
-      over(kWhite, inside * coverage(seam - 3));
-      over(kWhite, coverage(std::abs(d - (inner - 1)) - 4));
-      over(rimDark, coverage(d - 84));
-      uint8_t* px = s.pixel(x, y);
-      px[0] = uint8_t(std::lround(col.r * 255.0f));
-      px[1] = uint8_t(std::lround(col.g * 255.0f));
-      px[2] = uint8_t(std::lround(col.b * 255.0f));
-      px[3] = uint8_t(std::lround(outer * 255.0f));
+  return Sprite::deferred("wheel", size, size, [=](Sprite& s) {
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float dx = float(x) + 0.5f - c.x, dy = float(y) + 0.5f - c.y;
+        float d = std::sqrt(dx * dx + dy * dy);
+        float outer = coverage(d - (r - 2));
+        if (outer <= 0) continue;
+        Color col = rimDark;
+        auto over = [&](Color top, float cover) { col = Color::lerp(col, top, cover); };
+        over(rim, coverage(d - (r - 14)));
+        float degrees = std::fmod(std::atan2(dy, dx) * rt::kRadToDeg + 360.0f - 75.0f, 360.0f);
+        int j = std::min(kWheelSectors - 1, int(degrees / 30.0f));
+        Color sector = Color::lerp(Color::rgb(kWheelColours[j % 4]), kWhite,
+                                   0.16f * coverage(d - inner * 0.55f));
+        float inside = coverage(d - inner);
+        over(sector, inside);
+        float phase = std::fmod(degrees, 30.0f);
+        float seam = std::min(phase, 30.0f - phase) * rt::kDegToRad * d;
+        over(kWhite, inside * coverage(seam - 3));
+        over(kWhite, coverage(std::abs(d - (inner - 1)) - 4));
+        over(rimDark, coverage(d - 84));
+        uint8_t* px = s.pixel(x, y);
+        px[0] = uint8_t(std::lround(col.r * 255.0f));
+        px[1] = uint8_t(std::lround(col.g * 255.0f));
+        px[2] = uint8_t(std::lround(col.b * 255.0f));
+        px[3] = uint8_t(std::lround(outer * 255.0f));
+      }
+    for (int i = 0; i < 24; ++i) {
+      Vec2 at = polar(c, r - 26, float(i) * 15.0f + 7.5f);
+      rt::paintCircle(s, at, 9, i % 2 ? Color::rgb(0xFFE66B) : kWhite);
     }
-  for (int i = 0; i < 24; ++i) {
-    Vec2 at = polar(c, r - 26, float(i) * 15.0f + 7.5f);
-    rt::paintCircle(s, at, 9, i % 2 ? Color::rgb(0xFFE66B) : kWhite);
-  }
-  return Sprite::share(std::move(s));
+  });
 }
 
 rt::SpriteRef paintTileOutline(Color color, float share) {
   const float n = 256;
-  Sprite s("tile_outline", int(n), int(n));
-  rt::paintRoundedRect(s, {0, 0}, {n, n}, 44, color);
-  float t = n * share;
-  rt::paintRoundedRect(s, {t, t}, {n - t, n - t}, std::max(4.0f, 44 - t), kWhite, Blend::Erase);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred("tile_outline", int(n), int(n), [=](Sprite& s) {
+    rt::paintRoundedRect(s, {0, 0}, {n, n}, 44, color);
+    float t = n * share;
+    rt::paintRoundedRect(s, {t, t}, {n - t, n - t}, std::max(4.0f, 44 - t), kWhite, Blend::Erase);
+  });
 }
 
 rt::SpriteRef paintPageTab(bool selected) {
   const float w = selected ? 224 : 196, h = selected ? 96 : 84;
-  Sprite s(selected ? "tab_on" : "tab_off", int(w), int(h));
-  rt::paintRoundedRect(s, {0, 0}, {w, h}, h * 0.5f,
-                       selected ? kWhite : Color::rgb(0xFFFFFF, 0.45f));
-  return Sprite::share(std::move(s));
+  return Sprite::deferred(selected ? "tab_on" : "tab_off", int(w), int(h), [=](Sprite& s) {
+    rt::paintRoundedRect(s, {0, 0}, {w, h}, h * 0.5f,
+                         selected ? kWhite : Color::rgb(0xFFFFFF, 0.45f));
+  });
 }
 
 uint32_t packColour(Color c) {
@@ -495,13 +494,13 @@ rt::SpriteRef switchSprite(Icon icon, bool on) {
   rt::SpriteRef& slot = cache[{icon, on}];
   if (slot) return slot;
   const float n = 160;
-  Sprite s(on ? "switch_on" : "switch_off", int(n), int(n));
-  Color disc = on ? Color::rgb(0x3D8BFF) : Color::rgb(0xB3AFC6);
-  rt::paintCircle(s, {n * 0.5f, n * 0.5f}, n * 0.5f, disc);
-  const float scale = 0.6f;
-  Pen pen{s, Vec2{n * 0.5f - 64 * scale, n * 0.5f - 64 * scale}, scale, kWhite, true, disc};
-  drawIcon(pen, icon);
-  slot = Sprite::share(std::move(s));
+  slot = Sprite::deferred(on ? "switch_on" : "switch_off", int(n), int(n), [=](Sprite& s) {
+    Color disc = on ? Color::rgb(0x3D8BFF) : Color::rgb(0xB3AFC6);
+    rt::paintCircle(s, {n * 0.5f, n * 0.5f}, n * 0.5f, disc);
+    const float scale = 0.6f;
+    Pen pen{s, Vec2{n * 0.5f - 64 * scale, n * 0.5f - 64 * scale}, scale, kWhite, true, disc};
+    drawIcon(pen, icon);
+  });
   return slot;
 }
 
@@ -581,9 +580,8 @@ rt::SpriteRef pageTabSprite(bool selected) {
 }
 
 rt::SpriteRef gradientSprite(const std::string& name, Color top, Color bottom) {
-  Sprite s(name, 32, 256);
-  rt::paintVerticalGradient(s, bottom, top);
-  return Sprite::share(std::move(s));
+  return Sprite::deferred(name, 32, 256,
+                          [=](Sprite& s) { rt::paintVerticalGradient(s, bottom, top); });
 }
 
 }  // namespace game

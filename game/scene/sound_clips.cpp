@@ -284,11 +284,15 @@ void normalizeLoudness(Samples& s) {
   synth::gain(s, factor);
 }
 
-rt::ClipPtr finish(const char* name, Samples s) {
-  s.resize(std::min(s.size(), synth::sample_count(kMaxClipSeconds)));
-  fadeTail(s, 0.004f);
-  normalizeLoudness(s);
-  return rt::AudioClip::create(name, std::move(s));
+// The clip is synthesised the first time it plays, so start-up pays nothing.
+rt::ClipPtr finish(const char* name, Samples (*synthesise)()) {
+  return rt::AudioClip::deferred(name, [synthesise] {
+    Samples s = synthesise();
+    s.resize(std::min(s.size(), synth::sample_count(kMaxClipSeconds)));
+    fadeTail(s, 0.004f);
+    normalizeLoudness(s);
+    return s;
+  });
 }
 
 }  // namespace
@@ -310,25 +314,25 @@ float clip_loudness(std::span<const float> samples) {
 
 SoundClips makeSoundClips() {
   SoundClips c;
-  c.jumpClip = finish("jumpClip", jump());
-  c.boostInClip = finish("boostInClip", boostIn());
-  c.ballBreakClip = finish("ballBreakClip", ballBreak());
-  c.wrongHitClip = finish("wrongHitClip", wrongHit());
-  c.ringBreakClip = finish("ringBreakClip", ringBreak());
-  c.lvlClearClip = finish("lvlClearClip", lvlClear());
-  c.netErrClip = finish("netErrClip", netErr());
-  c.spikeHitClip = finish("spikeHitClip", spikeHit());
-  c.spinWheelClip = finish("spinWheelClip", spinWheel());
-  c.buttonTapClip = finish("buttonTapClip", buttonTap());
-  c.noEnoughCoinClip = finish("noEnoughCoinClip", noEnoughCoin());
-  c.finalSelectClip = finish("finalSelectClip", finalSelect());
-  c.wheelRunClip = finish("wheelRunClip", wheelRun());
-  c.spinClip = finish("spinClip", spin());
-  c.slowOutClip = finish("slowOutClip", slowOut());
-  c.randomCountClip = finish("randomCountClip", randomCount());
-  c.ballSplashh = finish("ballSplashh", ballSplash());
-  c.stackBreal = finish("stackBreal", stackBreak());
-  c.finalClearClip = finish("finalClearClip", finalClear());
+  c.jumpClip = finish("jumpClip", jump);
+  c.boostInClip = finish("boostInClip", boostIn);
+  c.ballBreakClip = finish("ballBreakClip", ballBreak);
+  c.wrongHitClip = finish("wrongHitClip", wrongHit);
+  c.ringBreakClip = finish("ringBreakClip", ringBreak);
+  c.lvlClearClip = finish("lvlClearClip", lvlClear);
+  c.netErrClip = finish("netErrClip", netErr);
+  c.spikeHitClip = finish("spikeHitClip", spikeHit);
+  c.spinWheelClip = finish("spinWheelClip", spinWheel);
+  c.buttonTapClip = finish("buttonTapClip", buttonTap);
+  c.noEnoughCoinClip = finish("noEnoughCoinClip", noEnoughCoin);
+  c.finalSelectClip = finish("finalSelectClip", finalSelect);
+  c.wheelRunClip = finish("wheelRunClip", wheelRun);
+  c.spinClip = finish("spinClip", spin);
+  c.slowOutClip = finish("slowOutClip", slowOut);
+  c.randomCountClip = finish("randomCountClip", randomCount);
+  c.ballSplashh = finish("ballSplashh", ballSplash);
+  c.stackBreal = finish("stackBreal", stackBreak);
+  c.finalClearClip = finish("finalClearClip", finalClear);
   return c;
 }
 

@@ -1,4 +1,5 @@
-// The game's sound clips, synthesised once at start-up (no sound files).
+// The game's sound clips, synthesised the first time each plays (no sound
+// files).
 //
 // Every clip is normalised to one loudness (see kClipLoudness), so that the
 // volume each sound event plays at (the table in SoundManager.cpp) alone sets

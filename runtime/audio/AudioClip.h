@@ -1,10 +1,17 @@
 // AudioClip: a named, immutable piece of mono PCM at the runtime's one sample
-// rate. Clips are made once (synthesised at start-up) and shared by every
-// source and voice that plays them through std::shared_ptr<const AudioClip>.
+// rate. Clips are shared by every source and voice that plays them through
+// std::shared_ptr<const AudioClip>.
+//
+// A clip can be deferred: its samples are made by a function the first time
+// anything reads them (a voice starting, its length asked). Synthesised
+// clips cost nothing at start-up that way, and one that is never played is
+// never made.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,21 +24,32 @@ class AudioClip {
   // is ever resampled. 48000 Hz gives exactly 800 samples per 60 Hz frame.
   static constexpr int kSampleRate = 48000;
 
+  using Maker = std::function<std::vector<float>()>;
+
   // Non-finite samples (NaN, infinities) are replaced by silence so that one
   // bad value cannot poison the whole mix.
   AudioClip(std::string name, std::vector<float> samples);
+  AudioClip(std::string name, Maker make);
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   static std::shared_ptr<const AudioClip> create(std::string name, std::vector<float> samples);
+  static std::shared_ptr<const AudioClip> deferred(std::string name, Maker make);
 
   const std::string& name() const { return name_; }
-  std::span<const float> samples() const { return samples_; }
-  size_t sampleCount() const { return samples_.size(); }
-  double lengthSeconds() const { return double(samples_.size()) / kSampleRate; }
-  bool empty() const { return samples_.empty(); }
+  std::span<const float> samples() const { return made(); }
+  size_t sampleCount() const { return made().size(); }
+  double lengthSeconds() const { return double(sampleCount()) / kSampleRate; }
+  bool empty() const { return made().empty(); }
 
  private:
+  const std::vector<float>& made() const;
+
   std::string name_;
-  std::vector<float> samples_;
+  bool deferred_ = false;
+  mutable Maker make_;
+  mutable std::once_flag madeOnce_;
+  mutable std::vector<float> samples_;
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;

@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioSystem.h"
 
+#include <chrono>
 #include <string>
 
 #include "runtime/audio/AudioSource.h"
@@ -12,24 +13,48 @@ AudioSystem::AudioSystem(World& world) : world_(world) {}
 AudioSystem::~AudioSystem() { closeDevice(); }
 
 bool AudioSystem::openDevice() {
+  adoptOpenedDevice(true);
   if (device_) return true;
-  std::string error;
-  device_ = SdlAudioDevice::open(error);
-  if (!device_) {
-    world_.log().warning("audio: " + error + "; the game runs without sound");
+  Opened opened;
+  opened.device = SdlAudioDevice::open(opened.error);
+  return useDevice(std::move(opened));
+}
+
+void AudioSystem::openDeviceInBackground() {
+  if (device_ || opening_.valid()) return;
+  opening_ = std::async(std::launch::async, [] {
+    Opened opened;
+    opened.device = SdlAudioDevice::open(opened.error);
+    return opened;
+  });
+}
+
+void AudioSystem::adoptOpenedDevice(bool wait) {
+  if (!opening_.valid()) return;
+  if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  useDevice(opening_.get());
+}
+
+bool AudioSystem::useDevice(Opened opened) {
+  if (!opened.device) {
+    world_.log().warning("audio: " + opened.error + "; the game runs without sound");
     return false;
   }
+  device_ = std::move(opened.device);
+  device_->setPaused(devicePaused_);
   mixer_.setOutput(device_.get());
   world_.log().info("audio: playing through SDL driver '" + device_->driverName() + "'");
   return true;
 }
 
 void AudioSystem::closeDevice() {
+  adoptOpenedDevice(true);
   mixer_.setOutput(nullptr);
   device_.reset();
 }
 
 void AudioSystem::setDevicePaused(bool paused) {
+  devicePaused_ = paused;
   if (device_) device_->setPaused(paused);
 }
 
@@ -42,6 +67,7 @@ void AudioSystem::endOfFrame() {
   awaitingStart_.clear();
   for (auto& ref : waiting)
     if (AudioSource* s = ref.get()) s->startIfPlayOnAwake();
+  adoptOpenedDevice(false);
   mixer_.advance(world_.time().unscaledDeltaTime);
 }
 

@@ -7,7 +7,9 @@
 // advance and end on the same frames.
 #pragma once
 
+#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/audio/Mixer.h"
@@ -30,6 +32,12 @@ class AudioSystem : public WorldSystem {
   // there is none (no sound hardware, SDL audio unavailable); the game then
   // runs silent. True at once if a device is already open.
   bool openDevice();
+  // The same on a helper thread: a sound server that takes long to answer
+  // never holds a frame. The device starts playing at the end of the first
+  // frame after it opened (a warning in the log instead when it failed);
+  // until then the mixer runs as it does without a device.
+  void openDeviceInBackground();
+  bool isOpeningDevice() const { return opening_.valid(); }
   void closeDevice();
   bool hasDevice() const { return device_ != nullptr; }
   // For the application going to the background and back; no-op without a device.
@@ -44,7 +52,18 @@ class AudioSystem : public WorldSystem {
  private:
   World& world_;
   Mixer mixer_;
+  struct Opened {
+    std::unique_ptr<SdlAudioDevice> device;
+    std::string error;
+  };
+  // Takes the device the helper thread opened, if it is done (or, with
+  // `wait`, once it is).
+  void adoptOpenedDevice(bool wait);
+  bool useDevice(Opened opened);
+
   std::unique_ptr<SdlAudioDevice> device_;
+  std::future<Opened> opening_;
+  bool devicePaused_ = false;
   std::vector<Ref<AudioSource>> awaitingStart_;
 };
 

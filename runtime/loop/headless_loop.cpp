@@ -10,8 +10,10 @@ namespace rt {
 int64_t runHeadless(World& world, const HeadlessLoopOptions& o) {
   int64_t run = 0;
   while ((o.frames <= 0 || run < o.frames) && !world.quitRequested()) {
+    bool last = o.lastFrameIf && o.lastFrameIf(world);
     world.frame(Time::kFrameSeconds);
     ++run;
+    if (last) break;
   }
   return run;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rt {
@@ -12,6 +13,9 @@ class World;
 
 struct HeadlessLoopOptions {
   int64_t frames = 0;  // frames to run; 0: until the game calls World::quit()
+  // Asked before each frame: the loop ends after a frame that began with it
+  // true (start-up measurements). Empty: never.
+  std::function<bool(const World&)> lastFrameIf;
 };
 
 // Runs the frames; returns the number run.

@@ -116,6 +116,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
   Uint64 last = SDL_GetPerformanceCounter();
   int64_t frames = 0;
   bool presented = false;
+  bool exitWhenPresented = false;
 
   while (!state.quit) {
     SDL_Event e;
@@ -136,6 +137,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     // The very first frame runs at once so the window shows the game quickly.
     int due = presented ? pacer.advance(elapsed) : 1;
     for (int i = 0; i < due && !state.quit; ++i) {
+      if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
       world.frame(Time::kFrameSeconds);
       ++frames;
       keepAwake.apply(world.screen().keepAwake);
@@ -148,13 +150,13 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
       renderer->render(world, w, h);
       window->present();
       state.repaint = false;
+      if (exitWhenPresented) {
+        std::printf("frame presented\n");
+        std::fflush(stdout);
+        break;
+      }
       if (!presented) {
         presented = true;
-        if (o.exitAfterFirstPresent) {
-          std::printf("first frame presented\n");
-          std::fflush(stdout);
-          break;
-        }
         if (o.afterFirstPresent) o.afterFirstPresent(world);
         last = SDL_GetPerformanceCounter();  // start-up work is not game time
       }

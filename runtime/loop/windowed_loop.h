@@ -26,7 +26,10 @@ class World;
 struct WindowedLoopOptions {
   GlWindowOptions window;
   int64_t maxFrames = 0;               // stop after this many game frames; 0: until quit
-  bool exitAfterFirstPresent = false;  // start-up measurements
+  // Start-up measurements: asked before each game frame; the loop prints
+  // "frame presented" and ends once a frame that began with it true is on
+  // screen. Empty: never.
+  std::function<bool(const World&)> exitOncePresented;
   // Runs once, right after the first frame is on screen: the place to start
   // what may take a while (the audio device) without delaying the first frame.
   std::function<void(World&)> afterFirstPresent;

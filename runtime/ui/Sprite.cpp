@@ -38,31 +38,58 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<uint8_t> rgb
   pixels_ = std::move(rgba);
 }
 
+std::shared_ptr<const Sprite> Sprite::deferred(std::string name, int width, int height,
+                                               Painter paint) {
+  checkSide(name, "width", width);
+  checkSide(name, "height", height);
+  auto sprite = std::make_shared<Sprite>(Sprite{});
+  sprite->name_ = std::move(name);
+  sprite->width_ = width;
+  sprite->height_ = height;
+  sprite->id_ = nextId();
+  sprite->deferred_ = std::make_shared<Deferred>();
+  sprite->deferred_->paint = std::move(paint);
+  return sprite;
+}
+
+std::vector<uint8_t>& Sprite::painted() const {
+  if (deferred_) {
+    std::call_once(deferred_->once, [this] {
+      Sprite canvas(name_, width_, height_);
+      if (deferred_->paint) deferred_->paint(canvas);
+      pixels_ = std::move(canvas.pixels_);
+      deferred_->paint = nullptr;  // what it captured is no longer needed
+    });
+  }
+  return pixels_;
+}
+
 Sprite::Sprite(const Sprite& other)
     : name_(other.name_),
       width_(other.width_),
       height_(other.height_),
       id_(nextId()),
-      pixels_(other.pixels_) {}
+      pixels_(other.painted()) {}
 
 Sprite& Sprite::operator=(const Sprite& other) {
   if (this == &other) return *this;
   name_ = other.name_;
   width_ = other.width_;
   height_ = other.height_;
-  pixels_ = other.pixels_;
+  pixels_ = other.painted();
+  deferred_.reset();
   id_ = nextId();  // different pixels under an old id would fool texture caches
   return *this;
 }
 
 uint8_t* Sprite::pixel(int x, int y) {
   assert(x >= 0 && y >= 0 && x < width_ && y < height_);
-  return pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+  return painted().data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
 }
 
 const uint8_t* Sprite::pixel(int x, int y) const {
   assert(x >= 0 && y >= 0 && x < width_ && y < height_);
-  return pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+  return painted().data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
 }
 
 Color Sprite::colorAt(int x, int y) const {

@@ -5,10 +5,16 @@
 // A sprite is painted while it is a plain value (see sprite_paint.h) and then
 // shared as std::shared_ptr<const Sprite>: from then on it never changes, so a
 // renderer may cache its texture by id() for as long as it holds the pointer.
+//
+// A deferred sprite knows its size at once but is painted the first time its
+// pixels are read (a renderer uploading it): a game can declare every picture
+// it has at start-up and pay only for the ones that are shown.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,12 @@ class Sprite {
   // (std::invalid_argument otherwise).
   Sprite(std::string name, int width, int height, std::vector<uint8_t> rgba);
 
+  using Painter = std::function<void(Sprite&)>;
+  // A sprite whose `paint` runs on a blank width x height image the first
+  // time its pixels are read. Same size checks as the constructor.
+  static std::shared_ptr<const Sprite> deferred(std::string name, int width, int height,
+                                                Painter paint);
+
   // A moved sprite keeps its id; a copy is a new image with a new id.
   Sprite(Sprite&&) noexcept = default;
   Sprite& operator=(Sprite&&) noexcept = default;
@@ -41,8 +53,8 @@ class Sprite {
   // The size an Image takes from setNativeSize(): one canvas unit per pixel.
   Vec2 nativeSize() const { return {float(width_), float(height_)}; }
 
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
-  std::vector<uint8_t>& pixels() { return pixels_; }
+  const std::vector<uint8_t>& pixels() const { return painted(); }
+  std::vector<uint8_t>& pixels() { return painted(); }
   // The 4 bytes of pixel (x, y), row 0 at the bottom. No bounds check beyond
   // an assertion: callers iterate inside width() x height().
   uint8_t* pixel(int x, int y);
@@ -55,13 +67,25 @@ class Sprite {
   }
 
  private:
+  Sprite() = default;
+
+  struct Deferred {
+    std::once_flag once;
+    Painter paint;
+  };
+
   static uint64_t nextId();
+  // The pixels, painted first if the sprite is deferred.
+  std::vector<uint8_t>& painted() const;
 
   std::string name_;
   int width_ = 0;
   int height_ = 0;
   uint64_t id_ = 0;
-  std::vector<uint8_t> pixels_;
+  // Set once at creation for a deferred sprite, never reset: the once flag
+  // makes a first read from two threads safe.
+  std::shared_ptr<Deferred> deferred_;
+  mutable std::vector<uint8_t> pixels_;
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;

@@ -2,7 +2,9 @@
 // nowhere), and the AudioSystem's handling of a missing device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +99,63 @@ TEST(AudioSystem, OpenedDeviceReceivesTheMix) {
   world.frame();
   EXPECT_EQ(device->queuedSamples(), 1600u);
   audio.closeDevice();
+  EXPECT_EQ(audio.mixer().output(), nullptr);
+}
+
+// Frames run, a few milliseconds apart, until the helper thread is done
+// (at most five seconds: SDL's dummy driver opens at once).
+void runFramesWhileOpening(World& world, AudioSystem& audio) {
+  for (int i = 0; i < 1000 && audio.isOpeningDevice(); ++i) {
+    world.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(audio.isOpeningDevice()) << "the device never finished opening";
+}
+
+TEST(AudioSystem, DeviceOpenedInTheBackgroundTakesOverWithThePauseAskedMeanwhile) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  World world;
+  world.log().setEchoToStderr(false);
+  world.log().setCapture(true);
+  AudioSystem& audio = world.system<AudioSystem>();
+  audio.openDeviceInBackground();
+  EXPECT_FALSE(audio.hasDevice());  // not before a frame has ended
+  audio.setDevicePaused(true);      // the game went to the background meanwhile
+  runFramesWhileOpening(world, audio);
+  if (!audio.hasDevice()) GTEST_SKIP() << "SDL's dummy audio driver is unavailable";
+  auto* device = static_cast<SdlAudioDevice*>(audio.mixer().output());
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->paused());  // so it consumes nothing and the queue is exact
+  size_t before = device->queuedSamples();
+  audio.mixer().play(AudioClip::create("c", std::vector<float>(4000, 0.2f)));
+  world.frame();
+  EXPECT_EQ(device->queuedSamples(), before + 800u);
+}
+
+TEST(AudioSystem, DeviceFailingInTheBackgroundLeavesTheGameSilentWithAWarning) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  World world;
+  world.log().setEchoToStderr(false);
+  world.log().setCapture(true);
+  AudioSystem& audio = world.system<AudioSystem>();
+  audio.openDeviceInBackground();
+  VoiceId id = audio.mixer().play(AudioClip::create("c", std::vector<float>(1600, 0.2f)));
+  runFramesWhileOpening(world, audio);
+  EXPECT_FALSE(audio.hasDevice());
+  EXPECT_TRUE(world.log().contains("without sound"));
+  world.frame();
+  EXPECT_FALSE(audio.mixer().isPlaying(id));  // voices still advance and end
+}
+
+TEST(AudioSystem, ClosingWhileTheDeviceOpensWaitsForItAndClosesIt) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  World world;
+  world.log().setEchoToStderr(false);
+  AudioSystem& audio = world.system<AudioSystem>();
+  audio.openDeviceInBackground();
+  audio.closeDevice();
+  EXPECT_FALSE(audio.isOpeningDevice());
+  EXPECT_FALSE(audio.hasDevice());
   EXPECT_EQ(audio.mixer().output(), nullptr);
 }
 

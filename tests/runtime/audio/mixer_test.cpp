@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "runtime/scene/Time.h"
@@ -290,6 +291,29 @@ TEST(AudioClip, NonFiniteSamplesBecomeSilence) {
   EXPECT_EQ(clip->samples()[2], 0.0f);
   EXPECT_EQ(clip->samples()[3], -0.25f);
   EXPECT_DOUBLE_EQ(AudioClip::create("s", std::vector<float>(24000))->lengthSeconds(), 0.5);
+}
+
+TEST(AudioClip, DeferredClipIsMadeOnceWhenFirstPlayed) {
+  int made = 0;
+  ClipPtr clip = AudioClip::deferred("later", [&made] {
+    ++made;
+    std::vector<float> s(1600, 0.25f);
+    s[3] = std::numeric_limits<float>::quiet_NaN();
+    return s;
+  });
+  EXPECT_EQ(clip->name(), "later");
+  EXPECT_EQ(made, 0);
+  Mixer mixer;
+  mixer.setKeepPcm(true);
+  VoiceId id = mixer.play(clip);
+  EXPECT_EQ(made, 1);
+  mixer.play(clip);
+  mixer.advance(1.0f / 60.0f);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(mixer.isPlaying(id));
+  EXPECT_EQ(clip->sampleCount(), 1600u);
+  EXPECT_EQ(clip->samples()[3], 0.0f);  // a bad sample is silenced like an eager clip's
+  EXPECT_FLOAT_EQ(mixer.pcm()[0], 0.5f);
 }
 
 }  // namespace

@@ -49,6 +49,22 @@ TEST_F(AppCli, HeadlessFramesRunAndExitCleanly) {
   }
 }
 
+// The start-up measurements stop after the loading scene's first frame, or
+// after the home screen's: only the play scene writes the first level.
+TEST_F(AppCli, StartUpMeasurementsStopAtTheirFrame) {
+  Result first = run("--headless --exit-after-first-frame --seed 3 " + profileArg());
+  ASSERT_EQ(first.code, 0) << first.output;
+  EXPECT_NE(first.output.find("frame done"), std::string::npos) << first.output;
+  Result dump = run("--dump-prefs " + profileArg());
+  EXPECT_EQ(dump.output.find("level\t"), std::string::npos) << dump.output;
+
+  Result home = run("--headless --exit-at-home --seed 3 " + profileArg());
+  ASSERT_EQ(home.code, 0) << home.output;
+  EXPECT_NE(home.output.find("frame done"), std::string::npos) << home.output;
+  dump = run("--dump-prefs " + profileArg());
+  EXPECT_NE(dump.output.find("level\tint\t1"), std::string::npos) << dump.output;
+}
+
 TEST_F(AppCli, BadOptionsGiveOneClearMessageAndExitCode2) {
   const char* cases[] = {"--frames -3", "--frames lots", "--no-such-option", "--screenshot"};
   for (const char* args : cases) {

@@ -150,5 +150,36 @@ TEST(Sprite, IdsAreUniqueAndSurviveMovesButNotCopies) {
   EXPECT_EQ(shared->nativeSize(), (Vec2{2, 2}));
 }
 
+TEST(Sprite, DeferredSpriteIsPaintedOnceOnItsFirstRead) {
+  int paints = 0;
+  SpriteRef lazy = Sprite::deferred("dot", 8, 4, [&paints](Sprite& s) {
+    ++paints;
+    paintFill(s, Color{1, 0, 0, 1});
+  });
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(lazy->nativeSize(), (Vec2{8, 4}));  // the size needs no paint
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(lazy->colorAt(7, 3), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(lazy->pixels().size(), 8u * 4u * 4u);
+  EXPECT_EQ(paints, 1);
+
+  Sprite eager("dot", 8, 4);
+  paintFill(eager, Color{1, 0, 0, 1});
+  EXPECT_EQ(lazy->pixels(), eager.pixels());
+}
+
+TEST(Sprite, CopyOfAnUnpaintedDeferredSpriteHoldsItsPicture) {
+  SpriteRef lazy =
+      Sprite::deferred("dot", 2, 2, [](Sprite& s) { paintFill(s, Color{0, 1, 0, 1}); });
+  Sprite copy(*lazy);
+  EXPECT_NE(copy.id(), lazy->id());
+  EXPECT_EQ(copy.colorAt(1, 1), (Color{0, 1, 0, 1}));
+}
+
+TEST(Sprite, DeferredSpriteOfABadSizeFailsAtOnce) {
+  for (auto [w, h] : {std::pair{0, 4}, std::pair{4, -1}, std::pair{Sprite::kMaxSide + 1, 1}})
+    EXPECT_THROW(Sprite::deferred("bad", w, h, [](Sprite&) {}), std::invalid_argument) << w << "x" << h;
+}
+
 }  // namespace
 }  // namespace rt
