@@ -23,6 +23,8 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--shop", o.shop, "With --autoplay: buy a random ball whenever the coins allow");
   cli.add_flag("--rewards", o.rewards,
                "With --autoplay: collect the daily gift and spin the wheel when ready");
+  cli.add_flag("--memory-report", o.memoryReport,
+               "With --autoplay: add each level's peak resident memory to its line");
   cli.add_option("--ads", o.ads, "Rewarded videos: interactive, finish, skip, fail or none")
       ->check(CLI::IsMember({"interactive", "finish", "skip", "fail", "none"}));
   cli.add_option("--ad-seconds", o.adSeconds, "Length of a simulated video in seconds")

@@ -29,6 +29,7 @@ struct AppOptions {
   int levels = 1;                 // with --autoplay: levels to clear
   bool shop = false;              // with --autoplay: buy a random ball when it can
   bool rewards = false;           // with --autoplay: collect the gift, spin the wheel
+  bool memoryReport = false;      // with --autoplay: each level's peak memory
   std::string ads = "interactive";  // outcome of rewarded videos
   float adSeconds = 5.0f;         // length of a simulated video, seconds
   bool offline = false;           // no internet, whatever the machine has

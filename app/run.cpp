@@ -87,10 +87,13 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
   a.levels = o.levels;
   a.shop = o.shop;
   a.rewards = o.rewards;
+  a.measureMemory = o.memoryReport;
   if (o.frames) a.maxFrames = *o.frames;
-  game::AutoplaySummary s = game::runAutoplay(world, a, [](const game::LevelReport& r) {
-    std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s\n", r.level,
+  game::AutoplaySummary s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
+    std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
                 r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+    if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
+    std::printf("\n");
     std::fflush(stdout);
   });
   std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned\n",

@@ -7,6 +7,7 @@
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/process_memory.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -88,6 +89,9 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
     world.frame();
     ++sum.frames;
     if (options.afterFrame) options.afterFrame(world);
+    if (options.measureMemory && sum.frames % AutoplayOptions::kMemorySampleFrames == 0)
+      attempt.report.peakResidentKb =
+          std::max(attempt.report.peakResidentKb, rt::residentMemoryKb());
 
     if ((store = storeOf(world))) {
       int now = store->getInt(keys::kCoin);
@@ -102,6 +106,8 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
       LevelReport& r = attempt.report;
       if (r.cleared || r.deaths > 0) {
         r.frames = sum.frames - attempt.firstFrame;
+        if (options.measureMemory)
+          r.peakResidentKb = std::max(r.peakResidentKb, rt::residentMemoryKb());
         if (attempt.playStartedAt >= 0 && attempt.endedAt >= attempt.playStartedAt)
           r.gameSeconds = attempt.endedAt - attempt.playStartedAt;
         ++sum.attempts;

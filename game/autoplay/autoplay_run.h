@@ -25,12 +25,16 @@ struct AutoplayOptions {
   bool rewards = false; // collect the daily gift and spin the wheel when ready
   // Stop after this many frames in any case (0: kFramesPerLevel per level).
   int64_t maxFrames = 0;
+  // Sample the process's resident memory every kMemorySampleFrames frames
+  // (LevelReport::peakResidentKb).
+  bool measureMemory = false;
   ForecastMargins margins;
   // Runs after every frame (the app renders or records; a test answers the
   // fake video network).
   std::function<void(rt::World&)> afterFrame;
 
   static constexpr int64_t kFramesPerLevel = 60 * 60 * 6;  // six minutes of game
+  static constexpr int64_t kMemorySampleFrames = 30;
 };
 
 struct LevelReport {
@@ -43,6 +47,9 @@ struct LevelReport {
   int64_t frames = 0;    // frames of the whole attempt, screens included
   int deaths = 0;        // deaths in the attempt (all but the last continued)
   int continues = 0;
+  // With measureMemory: the largest resident set seen during the attempt,
+  // KiB (-1 where the system does not tell).
+  int64_t peakResidentKb = 0;
 };
 
 struct AutoplaySummary {
