@@ -25,6 +25,7 @@ void AudioSystem::openDeviceInBackground() {
   opening_ = std::async(std::launch::async, [] {
     Opened opened;
     opened.device = SdlAudioDevice::open(opened.error);
+    SdlAudioDevice::releaseThreadState();
     return opened;
   });
 }

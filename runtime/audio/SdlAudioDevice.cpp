@@ -38,6 +38,8 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error, const S
   return out;
 }
 
+void SdlAudioDevice::releaseThreadState() { SDL_TLSCleanup(); }
+
 SdlAudioDevice::SdlAudioDevice(uint32_t device, std::string driver, const Settings& settings)
     : device_(device),
       driver_(std::move(driver)),

@@ -28,6 +28,9 @@ class SdlAudioDevice : public AudioOutput {
   // nullptr with SDL's reason in `error` when there is no usable device.
   static std::unique_ptr<SdlAudioDevice> open(std::string& error);
   static std::unique_ptr<SdlAudioDevice> open(std::string& error, const Settings& settings);
+  // SDL keeps per-thread state (its error text) for every thread that calls
+  // it; a helper thread that SDL did not create calls this before it ends.
+  static void releaseThreadState();
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
