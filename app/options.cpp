@@ -2,9 +2,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 
 namespace app {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
 
 void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--headless", o.headless, "Run without a window or GPU, as fast as the CPU allows");
@@ -13,6 +24,11 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--screenshot", o.screenshot,
                  "Render the last frame offscreen at 1080 x 1920 and write it to this PNG file")
       ->check([](const std::string& path) { return path.empty() ? "the file name is empty" : ""; });
+  cli.add_option("--window-size", o.windowSize, "Size of the window, WIDTHxHEIGHT (default 540x960)")
+      ->check([](const std::string& size) {
+        int w = 0, h = 0;
+        return parseWindowSize(size, w, h) ? "" : "expected WIDTHxHEIGHT, each 64 to 8192";
+      });
   cli.add_option("--seed", o.seed, "Seed of the game's random draws, for a reproducible session");
   cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress");
   cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");

@@ -19,6 +19,7 @@ struct AppOptions {
   std::string profileDir;         // where the player's progress lives
   bool dumpPrefs = false;
   bool demo = false;
+  std::string windowSize;         // "WIDTHxHEIGHT" of the window; empty: 540x960
   // Start-up measurements (not in --help): exit once the first frame, or the
   // home screen's first frame, is done.
   bool exitAfterFirstFrame = false;
@@ -44,5 +45,8 @@ void addOptions(CLI::App& cli, AppOptions& options);
 // Parses argv. Returns an exit code when the program should stop at once: 0
 // after --help, 2 (with one clear message on stderr) for bad options.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options);
+
+// "WIDTHxHEIGHT" with each side 64 to 8192; false (sizes untouched) otherwise.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 }  // namespace app

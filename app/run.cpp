@@ -65,6 +65,7 @@ std::function<bool(const rt::World&)> measuredFrame(const AppOptions& o) {
 rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   rt::WindowedLoopOptions w;
   w.maxFrames = o.frames.value_or(0);
+  if (!o.windowSize.empty()) parseWindowSize(o.windowSize, w.window.width, w.window.height);
   w.exitOncePresented = measuredFrame(o);
 #if RINGRISE_HAVE_AUDIO
   // The sound device opens once the first frame shows, so it never delays it.

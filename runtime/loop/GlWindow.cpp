@@ -48,6 +48,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& o, std::string* 
 }
 
 GlWindow::~GlWindow() {
+  if (previousFrameDone_) glDeleteSync(static_cast<GLsync>(previousFrameDone_));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -57,6 +58,16 @@ void GlWindow::pixelSize(int& width, int& height) const { SDL_GL_GetDrawableSize
 
 void GlWindow::windowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
-void GlWindow::present() { SDL_GL_SwapWindow(window_); }
+void GlWindow::present() {
+  SDL_GL_SwapWindow(window_);
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (auto previous = static_cast<GLsync>(previousFrameDone_)) {
+    // Bounded, so a stuck driver cannot hang the game: a second at most.
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(previous);
+  }
+  previousFrameDone_ = done;
+}
 
 }  // namespace rt

@@ -37,7 +37,11 @@ class GlWindow {
   // The framebuffer's size in pixels, and the window's in SDL's coordinates.
   void pixelSize(int& width, int& height) const;
   void windowSize(int& width, int& height) const;
-  // Shows what was drawn (waits for the display when vsync is on).
+  // Shows what was drawn (waits for the display when vsync is on), then
+  // waits until the frame before it is finished drawing: at most one frame
+  // is queued behind the one being drawn, so a driver that draws in the
+  // background (Mesa's software rasteriser) cannot pile up frames and the
+  // memory that holds them.
   void present();
   // Swaps wait for the display: the loop need not pace itself.
   bool hasVsync() const { return vsync_; }
@@ -48,6 +52,7 @@ class GlWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool vsync_ = false;
+  void* previousFrameDone_ = nullptr;  // GLsync of the frame presented before
   std::string rendererName_;
 };
 

@@ -66,7 +66,9 @@ TEST_F(AppCli, StartUpMeasurementsStopAtTheirFrame) {
 }
 
 TEST_F(AppCli, BadOptionsGiveOneClearMessageAndExitCode2) {
-  const char* cases[] = {"--frames -3", "--frames lots", "--no-such-option", "--screenshot"};
+  const char* cases[] = {"--frames -3",          "--frames lots",           "--no-such-option",
+                         "--screenshot",         "--window-size 10x10",    "--window-size wide",
+                         "--window-size 800x600x2"};
   for (const char* args : cases) {
     Result r = run(std::string(args) + " " + profileArg());
     EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
