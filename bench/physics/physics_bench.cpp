@@ -2,7 +2,9 @@
 // eight wall pieces each), the ball climbing it as the game plays (bounces,
 // jumps through the ring above, which turns solid behind it, the fall
 // through the whole tower at the level's end), and optionally 40 debris
-// pieces thrown out and falling through it again and again.
+// pieces thrown out and falling through it again and again. The pieces are
+// made as the game makes a broken ball's (a sphere or box collider, a debris
+// body added at run time, the same force and torque), only more of them.
 //
 // Only PhysicsSystem::fixedStep is timed; turning the rings and steering the
 // ball (game code) happen between steps. Reported: the median and the 99th
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "runtime/geometry/shapes.h"
@@ -89,7 +90,7 @@ class Tower {
       debris_.push_back(&piece);
     }
     // Debris gets its bodies at run time, as the ball's pieces do.
-    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>();
+    for (SceneObject* piece : debris_) piece->addComponent<RigidBody>().setDebris(true);
     throwDebris();
   }
 
@@ -116,12 +117,6 @@ class Tower {
       endLevel();
     }
     if (!debris_.empty() && ++debrisClock_ % 115 == 0) throwDebris();
-    if (!debris_.empty() && debrisClock_ % 23 == 0 && debrisClock_ < 1200) {
-      float minY = 1e9, maxY = -1e9, maxR = 0; Vec3 b = ball_->transform().position();
-      for (auto* d : debris_) { Vec3 p = d->transform().position(); minY = std::min(minY, p.y - b.y); maxY = std::max(maxY, p.y - b.y); maxR = std::max(maxR, std::hypot(p.x, p.z)); }
-      auto st = physics_.stats();
-      fprintf(stderr, "clock %d rel y [%.2f, %.2f] maxR %.2f touching %d inworld %d v0=%.2f w0=%.1f\n", debrisClock_, minY, maxY, maxR, st.touchingPairs, st.bodiesInBulletWorld, debris_[0]->getComponent<RigidBody>()->velocity().length(), debris_[0]->getComponent<RigidBody>()->angularVelocity().length());
-    }
   }
 
   void landed(Collider& other) {

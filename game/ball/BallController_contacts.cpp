@@ -73,6 +73,7 @@ void BallController::die() {
       if (changeMaterial)
         if (auto* r = piece->getComponent<rt::MeshRenderer>()) r->material = partiMaterial;
       auto& rb = piece->addComponent<rt::RigidBody>();
+      rb.setDebris(true);
       float r1 = w.random().floatRange(-1, 1), r2 = w.random().floatRange(-1, 1);
       rb.addForce(rt::Vec3{r1, 1, r2} * 200.0f);
     }

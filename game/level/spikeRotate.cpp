@@ -51,6 +51,7 @@ void spikeRotate::onTriggerEnter(rt::Collider& other) {
       if (ball->changeMaterial && bodyLook)
         if (auto* r = piece->getComponent<rt::MeshRenderer>()) r->material = bodyLook->material;
       auto& rb = piece->addComponent<rt::RigidBody>();
+      rb.setDebris(true);
       auto draw = [&] { return w.random().floatRange(-1, 1); };
       float r1 = draw(), r2 = draw();
       rb.addForce(rt::Vec3{r1, 1, r2} * 250.0f);

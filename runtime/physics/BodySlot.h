@@ -35,6 +35,7 @@ struct BodySlot {
   // ---- applied to Bullet ----
   Mode mode = Mode::Off;
   bool trigger = false;
+  bool debris = false;  // a dynamic body's RigidBody::isDebris when it entered the Bullet world
   bool inWorld = false;
   std::unique_ptr<btRigidBody> bt;
   // The shape in use: a sphere or box of its own, hulls shared through the

@@ -38,6 +38,11 @@
 //      deactivated, or that was ignored, is dropped without an event. Trigger
 //      pairs where neither object has a behaviour are not measured at all.
 //
+// Debris bodies (RigidBody::setDebris) never meet one another, so a cloud of
+// pieces costs what each piece costs against the tower, and a piece far from
+// everything but other pieces flies free; against convex mesh parts a debris
+// sphere is tested with the parts' face planes (DebrisHullAlgorithm.h).
+//
 // Kinematic colliders are placed, not driven: they push with their overlap,
 // never with a velocity made up from their motion, so a ring turning under a
 // resting ball does not drag it along.

@@ -15,9 +15,11 @@ namespace rt {
 
 namespace {
 
-// Broadphase groups: kinematic shapes only ever pair with dynamic bodies.
+// Broadphase groups: kinematic shapes only ever pair with dynamic bodies,
+// debris never pairs with debris.
 constexpr int kDynamicGroup = 1;
 constexpr int kKinematicGroup = 2;
+constexpr int kDebrisGroup = 4;
 
 // Changes whenever the object's or a parent's transform changes, or the
 // object gets another parent.
@@ -43,6 +45,16 @@ PhysicsWorld::PhysicsWorld() : contacts_(PhysicsSystem::kContactHoldDistance) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_,
                                                       PhysicsSystem::kContactHoldDistance);
+  sphereHull_ = std::make_unique<DebrisHullAlgorithm::CreateFunc>(
+      config_->getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE),
+      false);
+  hullSphere_ = std::make_unique<DebrisHullAlgorithm::CreateFunc>(
+      config_->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
+      true);
+  dispatcher_->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE,
+                                           sphereHull_.get());
+  dispatcher_->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                           hullSphere_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -179,7 +191,8 @@ void PhysicsWorld::prepareDynamics(float dt) {
     float speed = s->bt->getLinearVelocity().length() + (gravity + s->forceAcceleration) * dt;
     if (s->bt->getCcdMotionThreshold() > 0) speed += 2 * maxSpeed;
     float pad = speed * dt + kReachMargin;
-    s->regionBox = region_.add(toRt(lo) - Vec3{pad, pad, pad}, toRt(hi) + Vec3{pad, pad, pad});
+    s->regionBox =
+        region_.add(toRt(lo) - Vec3{pad, pad, pad}, toRt(hi) + Vec3{pad, pad, pad}, s->debris);
   }
   region_.finish();
 }
@@ -473,6 +486,11 @@ void PhysicsWorld::reconcile(BodySlot& s) {
                     : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
   s.bt->setCollisionFlags(flags);
   if (want == Mode::Dynamic) {
+    if (s.debris != s.body->isDebris()) {
+      // Its pairs and their algorithms are made anew for the new kind.
+      removeFromWorld(s);
+      s.debris = s.body->isDebris();
+    }
     if (!s.inWorld) {
       placeAtTransform(s);
       addToWorld(s);
@@ -599,9 +617,16 @@ void PhysicsWorld::addToWorld(BodySlot& s) {
   if (s.inWorld || !s.bt) return;
   int group = 0, mask = 0;  // a body without collider touches nothing
   if (s.collider) {
-    const bool dynamic = s.mode == BodySlot::Mode::Dynamic;
-    group = dynamic ? kDynamicGroup : kKinematicGroup;
-    mask = dynamic ? kDynamicGroup | kKinematicGroup : kDynamicGroup;
+    if (s.mode != BodySlot::Mode::Dynamic) {
+      group = kKinematicGroup;
+      mask = kDynamicGroup | kDebrisGroup;
+    } else if (s.debris) {
+      group = kDebrisGroup;
+      mask = kDynamicGroup | kKinematicGroup;
+    } else {
+      group = kDynamicGroup;
+      mask = kDynamicGroup | kKinematicGroup | kDebrisGroup;
+    }
   }
   bt_->addRigidBody(s.bt.get(), group, mask);
   s.inWorld = true;

@@ -10,6 +10,7 @@
 
 #include "runtime/physics/BodySlot.h"
 #include "runtime/physics/ContactTracker.h"
+#include "runtime/physics/DebrisHullAlgorithm.h"
 #include "runtime/physics/FilteringDispatcher.h"
 #include "runtime/physics/PairFilter.h"
 #include "runtime/physics/PhysicsSystem.h"
@@ -102,6 +103,8 @@ class PhysicsWorld {
   PairFilter filter_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<FilteringDispatcher> dispatcher_;
+  // Debris spheres against hulls, in both orders of the pair.
+  std::unique_ptr<DebrisHullAlgorithm::CreateFunc> sphereHull_, hullSphere_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> bt_;

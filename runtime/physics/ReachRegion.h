@@ -21,9 +21,10 @@ class ReachRegion {
     layerCount_ = 0;
     any_ = false;
   }
-  // Adds a body's box; returns its index.
-  int add(Vec3 min, Vec3 max) {
-    boxes_.push_back({min, max});
+  // Adds a body's box; returns its index. Two debris boxes never reach each
+  // other (debris does not collide with debris).
+  int add(Vec3 min, Vec3 max, bool debris = false) {
+    boxes_.push_back({min, max, debris});
     reached_.push_back(0);
     if (!any_) {
       unionMin_ = min;
@@ -109,9 +110,11 @@ class ReachRegion {
     });
     for (size_t i = 0; i < order_.size(); ++i) {
       const Box& a = boxes_[order_[i]];
-      for (size_t j = i + 1; j < order_.size() && boxes_[order_[j]].min.y <= a.max.y; ++j)
-        if (boxesOverlap(a.min, a.max, boxes_[order_[j]].min, boxes_[order_[j]].max))
+      for (size_t j = i + 1; j < order_.size() && boxes_[order_[j]].min.y <= a.max.y; ++j) {
+        const Box& b = boxes_[order_[j]];
+        if (!(a.debris && b.debris) && boxesOverlap(a.min, a.max, b.min, b.max))
           reached_[order_[i]] = reached_[order_[j]] = 1;
+      }
     }
   }
   bool reached(int box) const { return box >= 0 && reached_[size_t(box)] != 0; }
@@ -140,6 +143,7 @@ class ReachRegion {
   static constexpr int kMaxLayers = 256;
   struct Box {
     Vec3 min, max;
+    bool debris = false;
   };
   // The boxes reaching into one slice of heights, and their bounds for a
   // quick miss.

@@ -59,6 +59,12 @@ void RigidBody::setContinuousCollision(bool on) {
   settingsChanged();
 }
 
+void RigidBody::setDebris(bool on) {
+  if (on == debris_) return;
+  debris_ = on;
+  settingsChanged();
+}
+
 void RigidBody::setMaxAngularVelocity(float radiansPerSecond) {
   maxAngularVelocity_ = nonNegative(radiansPerSecond);
 }

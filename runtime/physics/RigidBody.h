@@ -79,6 +79,12 @@ class RigidBody : public Component {
   // default, so huge torques on small debris give a lively tumble, not a blur).
   float maxAngularVelocity() const { return maxAngularVelocity_; }
   void setMaxAngularVelocity(float radiansPerSecond);
+  // Debris (small pieces thrown about for looks) collides with colliders and
+  // with bodies that are not debris, never with other debris, and meets
+  // convex mesh shapes as their face planes, with sharp edges (cheaper, and
+  // the same to the eye at a piece's size; see DebrisHullAlgorithm.h).
+  bool isDebris() const { return debris_; }
+  void setDebris(bool on);
 
   // ---- motion (takes effect at once; read back after every step) ----
   Vec3 velocity() const { return velocity_; }
@@ -114,6 +120,7 @@ class RigidBody : public Component {
   RigidBodyConstraints constraints_ = RigidBodyConstraints::None;
   bool continuousCollision_ = false;
   float maxAngularVelocity_ = 7.0f;
+  bool debris_ = false;
 
   Vec3 velocity_{};
   Vec3 angularVelocity_{};

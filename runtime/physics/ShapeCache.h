@@ -7,6 +7,9 @@
 // drawn. Hulls are not shrunk to make up for the margin: neighbouring parts
 // of a ring would then leave grooves at their seams that nudge a resting ball
 // sideways.
+//
+// Each hull built from a proper 3D point set also carries its face planes
+// (HullPlanes, through the shape's user pointer) for debris contacts.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -20,9 +23,22 @@
 
 namespace rt {
 
+// The outward face planes of one hull (unit normal in xyz, offset in w: the
+// signed distance of a point p outside is n . p + w), for the cheap contact
+// test of debris (DebrisHullAlgorithm). A hull's user pointer points at them.
+// In a compound, a face lying on a face of another part (the seam between
+// two sectors of a ring) is inside the solid: it is kept apart, since a
+// contact must never push a piece out through it.
+struct HullPlanes {
+  std::vector<btVector4> planes;    // the faces on the shape's surface
+  std::vector<btVector4> internal;  // faces against another part
+  std::vector<btVector3> centres;   // per surface face, until the seams are found
+};
+
 struct MeshShape {
   std::unique_ptr<btCollisionShape> shape;  // a hull, or a compound of hulls
   std::vector<std::unique_ptr<btConvexHullShape>> parts;
+  std::vector<std::unique_ptr<HullPlanes>> planes;  // one per hull that has faces
   btVector3 localMin, localMax;  // bounds of the scaled shape about the object's origin
   bool convex = false;
 };
