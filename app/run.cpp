@@ -97,8 +97,12 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
     std::printf("\n");
     std::fflush(stdout);
   });
-  std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned\n",
-              s.levelsCleared, s.deaths, s.continues, s.coinsEarned);
+  std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned", s.levelsCleared,
+              s.deaths, s.continues, s.coinsEarned);
+  if (o.shop || o.rewards)
+    std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
+                s.bot.giftsCollected, s.bot.wheelSpins);
+  std::printf("\n");
   return s.hitFrameCap && s.levelsCleared < o.levels ? 1 : 0;
 }
 
