@@ -2,12 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "runtime/loop/FramePacer.h"
 #include "runtime/loop/InputMapper.h"
 #include "runtime/render/GlRenderer.h"
+#include "runtime/render/sprites_about_to_show.h"
 #include "runtime/scene/World.h"
 
 namespace rt {
@@ -32,6 +36,10 @@ class KeepAwake {
   bool applied_ = false;
 };
 
+// A warm-up step starts only with at least this long left before the next
+// frame is due (a step takes a few milliseconds with a warm shader cache).
+constexpr double kWarmUpLeadSeconds = 0.004;
+
 struct LoopState {
   bool quit = false;
   bool minimized = false;
@@ -39,10 +47,43 @@ struct LoopState {
   bool repaint = true;
 };
 
+// Paints the deferred sprites a world is about to show on other threads:
+// at start-up while the main one makes the window and the GL context (tens
+// of milliseconds spent waiting on the system and the driver), and after a
+// scene change before its first frame is drawn. Sprites paint once, safely
+// from any thread; the world is not touched after the list is made.
+class SpritePrepainter {
+ public:
+  explicit SpritePrepainter(World& world) {
+    forEachSpriteAboutToShow(world, [this](const SpriteRef& s) {
+      sprites_.push_back(s);
+      return true;
+    });
+    size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
+                                       (sprites_.size() + 3) / 4});
+    for (size_t t = 0; t < threads; ++t)
+      threads_.emplace_back([this, t, threads] {
+        for (size_t i = t; i < sprites_.size(); i += threads) sprites_[i]->pixels();
+      });
+  }
+  ~SpritePrepainter() { finish(); }
+  SpritePrepainter(const SpritePrepainter&) = delete;
+  SpritePrepainter& operator=(const SpritePrepainter&) = delete;
+  void finish() {
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  std::vector<SpriteRef> sprites_;
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int runWindowed(World& world, const WindowedLoopOptions& o) {
   std::string error;
+  SpritePrepainter prepainter(world);
   std::unique_ptr<GlWindow> window = GlWindow::open(o.window, &error);
   if (!window) {
     world.log().error(error);
@@ -50,6 +91,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
   }
   std::string warning;
   std::unique_ptr<GlRenderer> renderer = GlRenderer::create(&error, &warning);
+  prepainter.finish();
   if (!renderer) {
     world.log().error("cannot start the renderer: " + error);
     return 1;
@@ -117,6 +159,9 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
   int64_t frames = 0;
   bool presented = false;
   bool exitWhenPresented = false;
+  bool warming = o.warmUpRenderer;
+  int sceneLoads = world.sceneLoadCount();
+  bool sceneNotStarted = false;
 
   while (!state.quit) {
     SDL_Event e;
@@ -139,13 +184,25 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     for (int i = 0; i < due && !state.quit; ++i) {
       if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
       world.frame(Time::kFrameSeconds);
+      // A new scene brings new pictures: paint them on several threads
+      // before its first frame draws them, and warm up again.
+      sceneNotStarted = world.sceneLoadCount() != sceneLoads;
+      if (sceneNotStarted) {
+        sceneLoads = world.sceneLoadCount();
+        SpritePrepainter(world).finish();
+        warming = o.warmUpRenderer;
+      }
       ++frames;
       keepAwake.apply(world.screen().keepAwake);
       if (world.quitRequested() || (o.maxFrames > 0 && frames >= o.maxFrames)) state.quit = true;
     }
     if (state.quit) break;
 
-    if (due > 0 || state.repaint) {
+    // A scene made at the end of the last frame has not had its first frame
+    // yet (its behaviours have not started: labels, themes and counters still
+    // hold what the builder put there), so the screen keeps the frame before
+    // it until then.
+    if ((due > 0 || state.repaint) && !sceneNotStarted) {
       int w = world.screen().width, h = world.screen().height;
       renderer->render(world, w, h);
       window->present();
@@ -160,6 +217,10 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
         if (o.afterFirstPresent) o.afterFirstPresent(world);
         last = SDL_GetPerformanceCounter();  // start-up work is not game time
       }
+    } else if (warming && pacer.secondsUntilNextFrame() > kWarmUpLeadSeconds) {
+      // Idle time: one step of the renderer's warm-up, which the next frame
+      // paints over (see GlRenderer::warmUp).
+      warming = renderer->warmUp(world);
     } else {
       // Nothing due: wait for the next frame, waking early for input.
       int ms = int(std::ceil(pacer.secondsUntilNextFrame() * 1000.0));

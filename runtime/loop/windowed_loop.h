@@ -2,6 +2,10 @@
 // aware) with an OpenGL ES 3.0 context, input from mouse, touch and keys,
 // and the game frame at a fixed 60 Hz whatever the display does.
 //
+// The deferred sprites a scene is about to show are painted on other threads:
+// the first scene's while the window and its context are being made, a new
+// scene's right after the game frame that loaded it.
+//
 // Each turn of the loop:
 //   1. Events: input goes into world.input() (see InputMapper); window close
 //      quits; focus loss and regain pause and resume the application
@@ -9,8 +13,11 @@
 //   2. Real time since the last turn becomes whole game frames (FramePacer):
 //      World::frame() runs that many times, each with exactly 1/60 s.
 //   3. If a frame ran (or the window needs repainting) the latest frame is
-//      rendered and shown; otherwise the loop sleeps until the next frame is
-//      due or an event arrives. A minimised window runs no frames at all.
+//      rendered and shown; otherwise, after the first frame and after each
+//      scene change, the idle time goes to the renderer's warm-up a step at
+//      a time (GlRenderer::warmUp) until it has nothing left to do, and then
+//      the loop sleeps until the next frame is due or an event arrives. A
+//      minimised window runs no frames at all.
 // The loop ends when the window is closed or the game calls World::quit().
 #pragma once
 
@@ -33,6 +40,10 @@ struct WindowedLoopOptions {
   // Runs once, right after the first frame is on screen: the place to start
   // what may take a while (the audio device) without delaying the first frame.
   std::function<void(World&)> afterFirstPresent;
+  // Warm the renderer up in the idle time between the first frames (see
+  // GlRenderer::warmUp), so the screens that follow the first do not pay
+  // for the driver's first draws.
+  bool warmUpRenderer = true;
   // The application lost (true) or regained (false) the focus, after the
   // World was told.
   std::function<void(bool paused)> onPauseChanged;

@@ -85,13 +85,18 @@ void CanvasPass::place(const Piece& p, const Vec2* points, size_t count, float d
   pending_.clear();
   bool empty = true;
   const Rect& uv = p.uvRect;
+  // The rounded shape goes to the shader in window pixels, so its edge is
+  // smoothed over one pixel without per-pixel derivatives: the widget's
+  // scale on screen is the square root of the area factor of its matrix.
+  const Vec3 ax = p.m->transformVector({1, 0, 0}), ay = p.m->transformVector({0, 1, 0});
+  const float px = scale_ * std::sqrt(std::max(std::fabs(ax.x * ay.y - ax.y * ay.x), 1e-12f));
   for (size_t i = 0; i < count; ++i) {
     Vec2 q = points[i];
     Vec3 at = p.m->transformPoint({q.x, q.y - dropY, 0});
     growBounds(pendingBounds_, empty, at.x, at.y);
     pending_.push_back(Vertex{at.x, at.y, (q.x - uv.x) / uv.width, (q.y - uv.y) / uv.height,
-                              {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, q.x - p.center.x,
-                              q.y - p.center.y, p.half.x, p.half.y, p.radius});
+                              {p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]}, (q.x - p.center.x) * px,
+                              (q.y - p.center.y) * px, p.half.x * px, p.half.y * px, p.radius * px});
   }
 }
 
@@ -168,7 +173,8 @@ void CanvasPass::bindGeometry(const Prepared& p) {
 double CanvasPass::occludedPixels() const {
   double sum = 0;
   for (size_t i = 0; i < prepared_; ++i)
-    sum += preparedList_[i].opaqueArea * double(preparedList_[i].scale) * preparedList_[i].scale;
+    if (preparedList_[i].layer == kOverScene)
+      sum += preparedList_[i].opaqueArea * double(preparedList_[i].scale) * preparedList_[i].scale;
   return sum;
 }
 
@@ -183,6 +189,7 @@ void CanvasPass::drawOccluders() {
   programs_[kSolid].use();
   for (size_t i = 0; i < prepared_; ++i) {
     const Prepared& p = preparedList_[i];
+    if (p.layer != kOverScene) continue;
     glUniform2f(canvasSizeSlots_[kSolid], p.canvasSize.x, p.canvasSize.y);
     bindGeometry(p);
     for (const Command& c : p.commands) {
@@ -203,7 +210,7 @@ void CanvasPass::drawOccluders() {
   glBindVertexArray(0);
 }
 
-void CanvasPass::drawPrepared(const Lighting& lighting, CanvasPassStats& stats) {
+void CanvasPass::drawPrepared(Layer layer, const Lighting& lighting, CanvasPassStats& stats) {
   lighting_ = &lighting;
   if (atlas_ && atlas_->dirtyBottom() > atlas_->dirtyTop()) {
     // Glyphs added while preparing: send the changed rows.
@@ -215,7 +222,17 @@ void CanvasPass::drawPrepared(const Lighting& lighting, CanvasPassStats& stats) 
                     GL_UNSIGNED_BYTE, atlas_->pixels().data() + size_t(top) * GlyphAtlas::kSide);
     atlas_->markUploaded();
   }
-  for (size_t i = 0; i < prepared_; ++i) execute(preparedList_[i], stats);
+  bool clearDepth = false;
+  for (size_t i = 0; i < prepared_; ++i) {
+    const Prepared& p = preparedList_[i];
+    if (p.layer != layer) continue;
+    execute(p, stats);
+    clearDepth = clearDepth || (layer == kBehindScene && p.hasMeshes);
+  }
+  if (clearDepth) {
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
 }
 
 void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
@@ -294,7 +311,7 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
 
 // ---------------------------------------------------------------- the walk
 
-void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
+void CanvasPass::prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats& stats) {
   collectUiNodes(canvas, nodes_);
   if (nodes_.empty()) return;
   canvasSize_ = canvas.size();
@@ -303,6 +320,16 @@ void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
   opaqueArea_ = 0;
   vertices_.clear();
   commands_.clear();
+
+  // The canvas's new glyphs in one go: the atlas makes many distance fields
+  // on several threads, where text by text it would make a few at a time.
+  if (atlas_) {
+    glyphsNeeded_.clear();
+    for (const UiNode& node : nodes_)
+      if (const Text* t = node.object->getComponent<Text>(); t && t->enabled() && !t->text().empty())
+        glyphsNeeded_ += decodeUtf8(t->text());
+    if (!glyphsNeeded_.empty()) atlas_->prepare(glyphsNeeded_);
+  }
 
   for (const UiNode& node : nodes_) {
     for (const auto& c : node.object->components()) {
@@ -335,6 +362,8 @@ void CanvasPass::prepare(Canvas& canvas, Log& log, CanvasPassStats& stats) {
   p.canvasSize = canvasSize_;
   p.opaqueArea = opaqueArea_;
   p.scale = scale_;
+  p.layer = layer;
+  p.hasMeshes = std::any_of(p.commands.begin(), p.commands.end(), [](const Command& c) { return c.isMesh; });
   p.ortho = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
   p.buffer = vertices_.empty() ? 0 : streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
 }
@@ -446,6 +475,11 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   atlas_->prepare(needed);
   const float size = layout.fontSize;
   const Mat4& m = node.drawMatrix;
+  // Half the anti-aliased edge in distance-field units: a bit over half a
+  // window pixel, as fwidth() would give, without the per-pixel derivative.
+  const Vec3 ax = m.transformVector({1, 0, 0});
+  const float pixelsPerUnit = scale_ * std::max(std::sqrt(ax.x * ax.x + ax.y * ax.y), 1e-6f);
+  const float edge = 0.6f * 0.5f / (GlyphAtlas::spreadEm() * size * pixelsPerUnit);
 
   // `reach` is how far outside the outline the quad must extend, as a share
   // of the distance field's spread: a little for the edge's smoothing, more
@@ -468,7 +502,7 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
       for (Vec3 q : {p00, p10, p11, p01}) growBounds(pendingBounds_, empty, q.x, q.y);
       float u0 = a.u0 + trimUv, u1 = a.u1 - trimUv, v0 = a.v0 + trimUv, v1 = a.v1 - trimUv;
       auto vtx = [&](Vec3 q, float u, float v) {
-        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, 0, softness};
+        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, edge, softness};
       };
       // Atlas rows run top to bottom: v0 is the glyph's top.
       Vertex bl = vtx(p00, u0, v1), br = vtx(p10, u1, v1);

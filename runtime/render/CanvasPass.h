@@ -54,26 +54,30 @@ class CanvasPass {
   }
 
   // A frame: prepare() every canvas in draw order (walks its tree and
-  // uploads its geometry), drawOccluders() before the 3D scene, then
-  // drawPrepared() over it.
+  // uploads its geometry), drawPrepared(kBehindScene) and drawOccluders()
+  // before the 3D scene, then drawPrepared(kOverScene) over it.
+  enum Layer { kBehindScene, kOverScene };
   void beginFrame() { prepared_ = 0; }
-  void prepare(Canvas& canvas, Log& log, CanvasPassStats& stats);
-  // Marks the depth under opaque plain-colour pieces as nearest, so the 3D
-  // scene skips the pixels the interface will cover anyway. Worth its own
-  // cost only when those pieces cover much of the screen (a full-screen
-  // menu), see occludedPixels().
+  void prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats& stats);
+  // Marks the depth under opaque plain-colour pieces over the scene as
+  // nearest, so the 3D scene skips the pixels the interface will cover
+  // anyway. Worth its own cost only when those pieces cover much of the
+  // screen (a full-screen menu), see occludedPixels().
   void drawOccluders();
-  // Window pixels that opaque plain-colour pieces of this frame cover
-  // (overlaps counted twice).
+  // Window pixels that opaque plain-colour pieces over the scene cover this
+  // frame (overlaps counted twice).
   double occludedPixels() const;
-  void drawPrepared(const Lighting& lighting, CanvasPassStats& stats);
+  // Draws the prepared canvases of one layer, in order. Behind the scene,
+  // the depth that models under those canvases wrote is cleared afterwards,
+  // so the scene sorts against itself only.
+  void drawPrepared(Layer layer, const Lighting& lighting, CanvasPassStats& stats);
 
  private:
   struct Vertex {
     float x, y, u, v;
     uint8_t rgba[4];
-    float localX, localY;
-    float halfWidth, halfHeight, radius;  // rounded shape; radius is a glyph's softness
+    float localX, localY;                 // window pixels from the shape's centre
+    float halfWidth, halfHeight, radius;  // rounded shape, window pixels (a glyph: 0, edge, softness)
   };
   // A piece of a widget in its own space, placed by `m` into canvas units.
   struct Piece {
@@ -112,6 +116,8 @@ class CanvasPass {
     Mat4 ortho;
     double opaqueArea = 0;  // canvas units squared
     float scale = 1;
+    Layer layer = kOverScene;
+    bool hasMeshes = false;
   };
 
   void addImage(const UiNode& node, const Image& image, CanvasPassStats& stats);
@@ -157,6 +163,7 @@ class CanvasPass {
   std::vector<UiNode> nodes_;
   std::vector<Vec2> fill_;
   std::vector<Vec2> scratch_;
+  std::u32string glyphsNeeded_;
   bool clipped_ = false;
   Rect clip_;
   Vec2 canvasSize_{};

@@ -1,12 +1,15 @@
 #include "runtime/render/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "runtime/render/Camera.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/TrailRenderer.h"
 #include "runtime/render/gl_shaders.h"
+#include "runtime/render/sprites_about_to_show.h"
+#include "runtime/render/warm_up_scene.h"
 #include "runtime/scene/SceneObject.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Canvas.h"
@@ -58,6 +61,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
   return r;
 }
 
+GlRenderer::GlRenderer() = default;
+
 GlRenderer::~GlRenderer() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
@@ -75,21 +80,26 @@ void GlRenderer::render(World& world, int width, int height) {
   // from shading pixels they cover.
   canvasPass_->beginFrame();
   for (Canvas* canvas : Canvas::inDrawOrder(world)) {
-    canvasPass_->prepare(*canvas, world.log(), stats_.ui);
+    canvasPass_->prepare(*canvas,
+                         canvas->sortOrder() <= kBehindSceneSortOrder ? CanvasPass::kBehindScene
+                                                                      : CanvasPass::kOverScene,
+                         world.log(), stats_.ui);
     ++stats_.canvases;
   }
 
   // With a camera the background covers every pixel, so only depth is cleared
   // (a full-screen clear costs as much as a draw on a software rasteriser).
   Camera* camera = Camera::main(world);
-  glClearColor(0, 0, 0, 1);
-  glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera) {
-    constexpr double kOccluderShare = 0.3;
-    if (canvasPass_->occludedPixels() >= kOccluderShare * width * height) canvasPass_->drawOccluders();
-    drawScene(world, *camera, width, height);
+  if (!warming_) {
+    glClearColor(0, 0, 0, 1);
+    glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  canvasPass_->drawPrepared(lighting_, stats_.ui);
+  if (camera) {
+    drawScene(world, *camera, width, height);
+  } else {
+    canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+  }
+  canvasPass_->drawPrepared(CanvasPass::kOverScene, lighting_, stats_.ui);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
@@ -100,6 +110,53 @@ void GlRenderer::render(World& world, int width, int height) {
     meshes_.collectGarbage();
     sprites_->collectGarbage();
   }
+}
+
+bool GlRenderer::warmUp(World& world) {
+  if (driverWarm_) return uploadPendingSprites(world);
+  if (!warmWorld_) {
+    warmWorld_ = std::make_unique<World>();
+    warmWorld_->log().setEchoToStderr(false);
+    warmWorld_->screen().width = kWarmUpPixels;
+    warmWorld_->screen().height = kWarmUpPixels;
+    warmScene_ = std::make_unique<WarmUpScene>(buildWarmUpScene(*warmWorld_));
+  }
+  if (warmStep_ < warmScene_->steps.size()) {
+    showWarmUpStep(*warmScene_, warmStep_++);
+    const RenderStats stats = stats_;
+    const int64_t frames = frames_;
+    warming_ = true;
+    render(*warmWorld_, kWarmUpPixels, kWarmUpPixels);
+    warming_ = false;
+    stats_ = stats;
+    frames_ = frames;
+    glFlush();  // the next frame starts a scene of its own
+    return true;
+  }
+  // The driver is warm: drop the scene (the caches let its meshes and sprites
+  // go at their next sweep).
+  warmWorld_.reset();
+  warmScene_.reset();
+  driverWarm_ = true;
+  return true;
+}
+
+bool GlRenderer::uploadPendingSprites(World& world) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::duration<double>(kWarmUpStepSeconds);
+  bool uploaded = false, more = false;
+  forEachSpriteAboutToShow(world, [&](const SpriteRef& sprite) {
+    if (sprites_->contains(*sprite)) return true;
+    if (uploaded && std::chrono::steady_clock::now() - start > budget) {
+      more = true;
+      return false;
+    }
+    sprites_->get(sprite);
+    // A sprite without pixels is never cached: do not count it as work done.
+    uploaded = uploaded || sprites_->contains(*sprite);
+    return true;
+  });
+  return uploaded || more;
 }
 
 void GlRenderer::drawScene(World& world, const Camera& camera, int width, int height) {
@@ -116,7 +173,9 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     const GpuMeshCache::Entry* e = meshes_.get(r->mesh);
     if (!e) continue;
     Mat4 model = r->transform().localToWorld();
-    Draw d{r, e, model, view.transformPoint({model.m[12], model.m[13], model.m[14]}).z};
+    // Sorted by the middle of the mesh's bounds, not its origin: the pieces of
+    // a ring share the ring's origin, and the near ones should go first.
+    Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z};
     (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
   }
   // Opaque: near to far, so hidden pixels fail the depth test before shading.
@@ -127,7 +186,8 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
   // The background: one triangle over the target, without depth, which a
-  // software rasteriser fills fastest of all.
+  // software rasteriser fills fastest of all (measured: drawing it after the
+  // opaque meshes, depth-tested, costs more than the pixels it saves).
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);  // whatever winding the last mesh of a frame left set
   glDepthMask(GL_FALSE);
@@ -139,6 +199,9 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+  constexpr double kOccluderShare = 0.3;
+  if (canvasPass_->occludedPixels() >= kOccluderShare * width * height) canvasPass_->drawOccluders();
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

@@ -2,13 +2,14 @@
 // framebuffer bound when render() is called:
 //   1. every enabled Canvas is laid out (by sort order, each tree walked in
 //      pre-order) and its geometry uploaded,
-//   2. the main camera's background gradient (a plain clear without a camera);
-//      where opaque interface covers much of the screen, its depth is marked
-//      first so the scene behind it is not shaded,
+//   2. the main camera's background gradient (a plain clear without a camera),
+//      then the canvases behind the scene (kBehindSceneSortOrder); where
+//      opaque interface over the scene covers much of the screen, its depth
+//      is marked first so the scene behind it is not shaded,
 //   3. opaque meshes of the 3D scene from the main camera, near to far (back
 //      faces culled, depth-tested),
 //   4. transparent meshes far to near, then trails and particles,
-//   5. the canvases over the scene.
+//   5. the other canvases, over the scene.
 // Needs a current OpenGL ES 3.0 context for its whole life (the main loop
 // makes one, windowed or offscreen). Never touches the World's state: the
 // same frames run with or without it.
@@ -34,6 +35,7 @@ namespace rt {
 class Camera;
 class MeshRenderer;
 class World;
+struct WarmUpScene;
 
 struct RenderStats {
   int sceneMeshes = 0;      // meshes drawn in the 3D scene
@@ -57,13 +59,35 @@ class GlRenderer {
   // Draws `world` into the current framebuffer of width x height pixels.
   void render(World& world, int width, int height);
 
+  // Canvases whose sort order is at or below this draw behind the 3D scene
+  // (a backdrop): after the camera's background, before the meshes, and they
+  // hide none of the scene. Without a camera they simply draw first.
+  static constexpr int kBehindSceneSortOrder = -1000;
+
+  // Takes first-use costs out of the game's frames, one short step per call
+  // (for idle time between frames). First the driver: a software rasteriser
+  // makes a shader variant for every program and state at its first draw
+  // (tens of milliseconds each with a cold shader cache, a few with a warm
+  // one), and glyph distance fields are made when a text first shows. So the
+  // first steps draw parts of a private scene with one of every kind of piece
+  // (see warm_up_scene.h) into the framebuffer's corner of kWarmUpPixels
+  // squared, without clearing it: the caller must render() a frame over it
+  // before presenting, which repaints every pixel. Then `world`: the sprites
+  // of its shown canvases' active images that are not uploaded yet (a widget
+  // about to fade in) are painted and uploaded, for about kWarmUpStepSeconds
+  // a call. Returns false when there was nothing left to do.
+  bool warmUp(World& world);
+  static constexpr double kWarmUpStepSeconds = 0.002;
+  static constexpr int kWarmUpPixels = 4;
+
   Lighting& lighting() { return lighting_; }
   const RenderStats& lastFrame() const { return stats_; }
   const Font* font() const { return font_.get(); }
 
  private:
-  GlRenderer() = default;
+  GlRenderer();
   void drawScene(World& world, const Camera& camera, int width, int height);
+  bool uploadPendingSprites(World& world);
 
   Lighting lighting_;
   std::unique_ptr<Font> font_;
@@ -79,6 +103,13 @@ class GlRenderer {
   GLuint emptyVao_ = 0;
   RenderStats stats_;
   int64_t frames_ = 0;
+  // The warm-up's private scene, while it lasts; the frame-start clear is
+  // skipped for its draws.
+  std::unique_ptr<World> warmWorld_;
+  std::unique_ptr<WarmUpScene> warmScene_;
+  size_t warmStep_ = 0;
+  bool driverWarm_ = false;
+  bool warming_ = false;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;

@@ -21,6 +21,7 @@ class GpuMeshCache {
     // faces the camera (decided from the normals, so either winding
     // convention of a mesh builder is drawn right way out).
     bool frontIsClockwise = false;
+    Vec3 middle;  // of the mesh's bounds, for sorting draws by depth
     std::weak_ptr<const Mesh> source;
   };
 

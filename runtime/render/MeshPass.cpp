@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/render/gl_shaders.h"
 
@@ -50,22 +51,30 @@ bool MeshPass::Slots::build(const char* name, const std::string& vs, const std::
   lightColor = program.uniform("u_lightColor");
   skyAmbient = program.uniform("u_skyAmbient");
   groundAmbient = program.uniform("u_groundAmbient");
+  twoSided = program.uniform("u_twoSided");
   return true;
 }
 
 bool MeshPass::init(std::string* error) {
   using namespace shaders;
-  std::string header = kMeshVertexHeader;
-  return vertexLit_.build("mesh (per vertex)", header + kMeshLighting + kMeshVertexLitMain,
-                          kMeshVertexLitFragment, error) &&
-         pixelLit_.build("mesh (per pixel)", header + kMeshPixelLitVertexMain,
-                         std::string(kMeshPixelLitFragmentHeader) + kMeshLighting + kMeshPixelLitFragmentMain,
-                         error);
+  const std::string vertexLit = std::string(kMeshVertexHeader) + kMeshLighting + kMeshVertexLitMain;
+  // The per-pixel programs share one source; the patterned one adds the
+  // pattern code, which plain glossy pieces then do not pay for.
+  auto pixelLit = [](bool patterns) {
+    const std::string define = patterns ? "#define PATTERNS 1\n" : "";
+    return std::pair{std::string(kMeshVertexHeader) + define + kMeshLighting + kMeshPixelLitVertexMain,
+                     std::string(kMeshPixelLitFragmentHeader) + define + kMeshLighting + kMeshPixelLitFragmentMain};
+  };
+  const auto [plainVertex, plainFragment] = pixelLit(false);
+  const auto [patternVertex, patternFragment] = pixelLit(true);
+  return vertexLit_.build("mesh (per vertex)", vertexLit, kMeshVertexLitFragment, error) &&
+         pixelLit_.build("mesh (per pixel)", plainVertex, plainFragment, error) &&
+         patternLit_.build("mesh (patterned)", patternVertex, patternFragment, error);
 }
 
 void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
   Vec3 d = l.towardsLight.normalized();
-  for (Slots* s : {&vertexLit_, &pixelLit_}) {
+  for (Slots* s : {&vertexLit_, &pixelLit_, &patternLit_}) {
     s->program.use();
     glUniformMatrix4fv(s->viewProjection, 1, GL_FALSE, viewProjection.m);
     glUniform4f(s->eye, eye.x, eye.y, eye.z, eye.w);
@@ -75,11 +84,11 @@ void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
     glUniform3f(s->groundAmbient, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
     s->lastMaterial = nullptr;
   }
-  current_ = &pixelLit_;
+  current_ = nullptr;  // the next draw picks and binds its program
 }
 
 void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& m) {
-  Slots* s = litPerPixel(m) ? &pixelLit_ : &vertexLit_;
+  Slots* s = m.pattern != SurfacePattern::None ? &patternLit_ : litPerPixel(m) ? &pixelLit_ : &vertexLit_;
   if (s != current_) {
     s->program.use();
     current_ = s;
@@ -98,6 +107,7 @@ void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Ma
     glUniform4f(s->surface, clamp01(m.glossiness), clamp01(m.metallic), m.unlit ? 1.0f : 0.0f,
                 m.patternScale > 0.05f ? m.patternScale : 0.05f);
     glUniform1i(s->pattern, int(m.pattern));
+    glUniform1f(s->twoSided, m.doubleSided ? 1.0f : 0.0f);
     s->lastMaterial = &m;
   }
   if (m.doubleSided) {
@@ -115,6 +125,7 @@ void MeshPass::end() {
   glBindVertexArray(0);
   vertexLit_.lastMaterial = nullptr;
   pixelLit_.lastMaterial = nullptr;
+  patternLit_.lastMaterial = nullptr;
   current_ = nullptr;
 }
 

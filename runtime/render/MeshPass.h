@@ -2,11 +2,12 @@
 // from the main camera) and for models under a canvas (orthographic, in
 // canvas units). Needs a current OpenGL ES 3.0 context.
 //
-// Two programs share one lighting function: matte pieces are lit per vertex
-// (flat faces come out the same, and a pixel costs almost nothing, which
-// matters on a software rasteriser at phone resolution); glossy materials
-// (glossiness >= kPerPixelGloss) and patterned ones are lit per pixel for a
-// clean highlight and crisp pattern edges.
+// Three programs share one lighting model (see gl_shaders.h): matte pieces
+// are lit per vertex (flat faces come out the same, and a pixel costs almost
+// nothing, which matters on a software rasteriser at phone resolution);
+// glossy materials (glossiness >= kPerPixelGloss) take their highlights per
+// pixel for a clean specular and rim, and patterned ones also their pattern,
+// in a program of their own so that plain glossy pieces do not pay for it.
 #pragma once
 
 #include <string>
@@ -38,11 +39,11 @@ class MeshPass {
     GlProgram program;
     GLint model = -1, viewProjection = -1, normalMatrix = -1, eye = -1;
     GLint color = -1, secondColor = -1, emission = -1, rim = -1, surface = -1, pattern = -1;
-    GLint lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1;
+    GLint lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, twoSided = -1;
     const Material* lastMaterial = nullptr;
     bool build(const char* name, const std::string& vs, const std::string& fs, std::string* error);
   };
-  Slots vertexLit_, pixelLit_;
+  Slots vertexLit_, pixelLit_, patternLit_;
   Slots* current_ = nullptr;
 };
 

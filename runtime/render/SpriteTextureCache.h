@@ -22,6 +22,7 @@ class SpriteTextureCache {
   // The sprite's texture; a 1 x 1 white texture for no sprite.
   GLuint get(const SpriteRef& sprite);
   GLuint white() const { return white_; }
+  bool contains(const Sprite& sprite) const { return entries_.count(sprite.id()) != 0; }
   void collectGarbage();
   size_t uploads() const { return uploads_; }
 

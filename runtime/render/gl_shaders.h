@@ -5,40 +5,50 @@
 namespace rt::shaders {
 
 // ---- lit meshes (scene and interface) ----
-// One lighting function, compiled twice: per vertex (matte and flat pieces:
-// almost free per pixel) and per pixel (glossy highlights and patterns).
+// One lighting model in two parts: the diffuse light (ambient and the one
+// light), which is smooth over a surface and exact on flat faces when taken
+// per vertex, and the highlights (specular and rim), which follow the view
+// and need a pixel's own normal on glossy pieces. Matte and flat pieces take
+// both per vertex (a pixel then costs almost nothing, which matters on a
+// software rasteriser at phone resolution); glossy and patterned ones take
+// the diffuse part per vertex and the highlights per pixel.
 inline constexpr const char* kMeshLighting = R"(
-uniform vec4 u_color;
-uniform vec4 u_secondColor;
 uniform vec4 u_emission;
-uniform vec4 u_rim;
 uniform vec4 u_surface;  // glossiness, metallic, unlit, pattern scale
-uniform int u_pattern;   // 0 none, 1 stripes, 2 halves, 3 dots, 4 rings
+uniform vec4 u_rim;
 uniform vec3 u_lightDirection;  // towards the light
 uniform vec3 u_lightColor;
 uniform vec3 u_skyAmbient;
 uniform vec3 u_groundAmbient;
 
-vec3 shade(vec3 base, vec3 n, vec3 v) {
-  vec3 emission = u_emission.rgb * u_emission.a;
-  if (u_surface.z > 0.5) return base + emission;
-  float gloss = u_surface.x;
-  float metal = u_surface.y;
-  float ndl = dot(n, u_lightDirection);
+// What multiplies the base colour: ambient and diffuse light (1 when unlit).
+vec3 diffuseLight(vec3 n) {
+  if (u_surface.z > 0.5) return vec3(1.0);
+  float ndl = max(dot(n, u_lightDirection), 0.0);
   vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-  vec3 diffuse = u_lightColor * max(ndl, 0.0);
-  vec3 color = base * (ambient + diffuse * (1.0 - 0.5 * metal));
+  return ambient + u_lightColor * (ndl * (1.0 - 0.5 * u_surface.y));
+}
+
+// Specular highlight and rim light, added over the lit colour.
+vec3 highlights(vec3 base, vec3 n, vec3 v) {
+  if (u_surface.z > 0.5) return vec3(0.0);
+  vec3 color = vec3(0.0);
+  float gloss = u_surface.x;
   if (gloss > 0.0) {
     vec3 h = normalize(u_lightDirection + v);
-    float power = mix(12.0, 110.0, gloss);
-    float s = pow(max(dot(n, h), 0.0), power) * (0.25 + 0.75 * gloss) * step(0.0, ndl);
-    color += s * mix(vec3(1.0), base * 1.6, metal) * u_lightColor;
+    // pow(x, p) as exp(p (x - 1)): the same highlight near its peak, and one
+    // exponential instead of a logarithm and an exponential.
+    float power = mix(12.0, 110.0, gloss) * 1.442695;
+    float s = exp2(power * (min(dot(n, h), 1.0) - 1.0)) * (0.25 + 0.75 * gloss);
+    s *= step(0.0, dot(n, u_lightDirection));
+    color += s * mix(vec3(1.0), base * 1.6, u_surface.y) * u_lightColor;
   }
   if (u_rim.a > 0.0) {
     float f = 1.0 - max(dot(n, v), 0.0);
-    color += u_rim.rgb * (u_rim.a * f * f * f * f);
+    f *= f;
+    color += u_rim.rgb * (u_rim.a * f * f);
   }
-  return color + emission;
+  return color;
 }
 )";
 
@@ -51,6 +61,10 @@ uniform mat4 u_viewProjection;
 uniform mat3 u_normalMatrix;
 // xyz: the eye position (w = 1) or the direction towards the viewer (w = 0).
 uniform vec4 u_eye;
+uniform vec4 u_color;
+// 1 for a double-sided material: a vertex seen from behind is lit from its
+// back side (exact on flat faces, where every vertex sees the same side).
+uniform float u_twoSided;
 )";
 
 inline constexpr const char* kMeshVertexLitMain = R"(
@@ -59,7 +73,9 @@ void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
   vec3 n = normalize(u_normalMatrix * a_normal);
   vec3 v = normalize(u_eye.xyz - world.xyz * u_eye.w);
-  v_color = vec4(shade(u_color.rgb, n, v), u_color.a);
+  if (u_twoSided > 0.5 && dot(n, v) < 0.0) n = -n;
+  vec3 lit = u_color.rgb * diffuseLight(n) + highlights(u_color.rgb, n, v);
+  v_color = vec4(lit + u_emission.rgb * u_emission.a, u_color.a);
   gl_Position = u_viewProjection * world;
 }
 )";
@@ -74,12 +90,21 @@ void main() { o_color = v_color; }
 inline constexpr const char* kMeshPixelLitVertexMain = R"(
 out vec3 v_normal;
 out vec3 v_toEye;
+out vec3 v_light;
+#ifdef PATTERNS
 out vec3 v_objectPosition;
+#endif
 void main() {
   vec4 world = u_model * vec4(a_position, 1.0);
-  v_normal = u_normalMatrix * a_normal;
+  vec3 n = u_normalMatrix * a_normal;
+  v_normal = n;
   v_toEye = u_eye.xyz - world.xyz * u_eye.w;
+  n = normalize(n);
+  if (u_twoSided > 0.5 && dot(n, v_toEye) < 0.0) n = -n;
+  v_light = diffuseLight(n);
+#ifdef PATTERNS
   v_objectPosition = a_position;
+#endif
   gl_Position = u_viewProjection * world;
 }
 )";
@@ -89,10 +114,16 @@ precision highp float;
 )";
 
 inline constexpr const char* kMeshPixelLitFragmentMain = R"(
+uniform vec4 u_color;
 in vec3 v_normal;
 in vec3 v_toEye;
-in vec3 v_objectPosition;
+in vec3 v_light;
 out vec4 o_color;
+
+#ifdef PATTERNS
+uniform vec4 u_secondColor;
+uniform int u_pattern;  // 1 stripes, 2 halves, 3 dots, 4 rings
+in vec3 v_objectPosition;
 
 // Coverage of the second colour, anti-aliased over about one pixel.
 float band(float signedDistance) {
@@ -114,16 +145,18 @@ float patternMask(vec3 d, float scale) {
   if (u_pattern == 4) return band(abs(abs(d.y) - 0.38) - 0.09 / scale);
   return 0.0;
 }
+#endif
 
 void main() {
   vec3 base = u_color.rgb;
-  if (u_pattern != 0) {
-    vec3 d = normalize(v_objectPosition + vec3(1e-6));
-    base = mix(base, u_secondColor.rgb, patternMask(d, u_surface.w));
-  }
+#ifdef PATTERNS
+  vec3 d = normalize(v_objectPosition + vec3(1e-6));
+  base = mix(base, u_secondColor.rgb, patternMask(d, u_surface.w));
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  o_color = vec4(shade(base, n, normalize(v_toEye)), u_color.a);
+  vec3 lit = base * v_light + highlights(base, n, normalize(v_toEye));
+  o_color = vec4(lit + u_emission.rgb * u_emission.a, u_color.a);
 }
 )";
 
@@ -182,8 +215,10 @@ inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;  // canvas units
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_local;     // widget units from the rectangle's centre
-layout(location = 4) in vec3 a_shape;     // half width, half height, radius (a glyph: softness)
+layout(location = 3) in vec2 a_local;     // window pixels from the rectangle's centre
+// Rounded pieces: half width, half height, radius (window pixels). Glyphs:
+// half the smoothed edge and the softness (distance-field units) in y and z.
+layout(location = 4) in vec3 a_shape;
 uniform vec2 u_canvasSize;
 out vec2 v_uv;
 out vec4 v_color;
@@ -207,7 +242,8 @@ void main() { o_color = v_color; }
 )";
 
 // Coverage of a rounded rectangle from its distance, anti-aliased over a
-// pixel; shared by the two rounded programs (see CanvasPass::init).
+// pixel (the shape comes in window pixels); shared by the two rounded
+// programs (see CanvasPass::init).
 inline constexpr const char* kUiRoundedCoverage = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -220,7 +256,7 @@ float roundedCoverage() {
   if (radius <= 0.0) return 1.0;
   vec2 q = abs(v_local) - v_shape.xy + radius;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-  return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+  return clamp(0.5 - d, 0.0, 1.0);
 }
 )";
 
@@ -253,8 +289,8 @@ in vec3 v_shape;
 out vec4 o_color;
 void main() {
   float s = texture(u_texture, v_uv).r;
-  float w = max(fwidth(s) * 0.5, v_shape.z);
-  float a = v_color.a * smoothstep(0.5 - w, 0.5 + w, s);
+  float w = max(v_shape.y, v_shape.z);
+  float a = v_color.a * clamp((s - 0.5) / (2.0 * w) + 0.5, 0.0, 1.0);
   if (a <= 0.0) discard;
   o_color = vec4(v_color.rgb, a);
 }

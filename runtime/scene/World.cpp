@@ -644,6 +644,11 @@ void World::loadScene(int buildIndex) { requestedLoad_ = buildIndex; }
 std::shared_ptr<AsyncSceneLoad> World::loadSceneAsync(int buildIndex) {
   auto load = std::make_shared<AsyncSceneLoad>();
   load->buildIndex_ = buildIndex;
+  auto def = sceneDefs_.find(buildIndex);
+  if (def != sceneDefs_.end() && !def->second.prepare) {
+    load->prepared_ = true;
+    load->progress_ = 0.9f;
+  }
   asyncLoads_.push_back(load);
   return load;
 }

@@ -61,7 +61,9 @@ using SceneBuilder = std::function<void(World&)>;
 using TemplateBuilder = std::function<void(World&, SceneObject& root)>;
 
 // A scene load started by World::loadSceneAsync. While activation is held back
-// the progress stands at exactly 0.9 once everything is loaded.
+// the progress stands at exactly 0.9 once everything is loaded: at the end of
+// the frame, after the scene's prepare step, or at once for a scene without
+// one (its objects are made at activation; nothing is left to load).
 class AsyncSceneLoad {
  public:
   float progress() const { return progress_; }

@@ -1,11 +1,17 @@
 // The 3D scene as drawn by the GL backend, read back from an offscreen frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "runtime/geometry/shapes.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/MeshPass.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/TrailRenderer.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
 #include "tests/runtime/render/gl_fixture.h"
 
 namespace rt {
@@ -62,6 +68,37 @@ TEST_F(SceneDrawTest, ALitSphereIsBrighterOnTopAndShowsAHighlightWhenGlossy) {
   EXPECT_GT(brightest(), matte + 0.2f);
 }
 
+// Draws switch between the lighting programs as the depth order goes; a
+// material keeps its colour on every piece, whatever ran in between.
+TEST_F(SceneDrawTest, PiecesKeepTheirMaterialsWhileTheProgramsInterleave) {
+  auto glossy = Material::create("glossy", {0.9f, 0.1f, 0.1f, 1});
+  glossy->glossiness = 0.9f;
+  auto matte = Material::create("matte", {0.1f, 0.1f, 0.9f, 1});
+  auto striped = Material::create("striped", {0.1f, 0.9f, 0.1f, 1});
+  striped->pattern = SurfacePattern::Halves;
+  striped->secondColor = striped->color;
+  // Near to far: glossy, striped, matte, glossy again.
+  const float xs[] = {-1.5f, -0.5f, 0.5f, 1.5f};
+  const MaterialPtr mats[] = {glossy, striped, matte, glossy};
+  for (int i = 0; i < 4; ++i) {
+    SceneObject& o = add(square(-1), mats[i], {xs[i] * 0.9f, 0, float(i) * 0.5f});
+    o.transform().setLocalScale({0.3f, 0.3f, 1});
+  }
+  draw();
+  auto at = [&](int i) {
+    Vec3 p{xs[i] * 0.9f, 0, float(i) * 0.5f};
+    float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f) / (p.z + 5);
+    return pixel(int(kWidth / 2 + p.x * f * kHeight / 2), kHeight / 2);
+  };
+  for (int i : {0, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(at(i).r, at(i).g + 0.2f);
+    EXPECT_GT(at(i).r, at(i).b + 0.2f);
+  }
+  EXPECT_GT(at(1).g, at(1).r + 0.2f);
+  EXPECT_GT(at(2).b, at(2).r + 0.2f);
+}
+
 TEST_F(SceneDrawTest, BackFacesAreCulledWhicheverWayTheTrianglesWereWound) {
   auto mat = Material::create("red", {1, 0, 0, 1});
   mat->unlit = true;
@@ -87,6 +124,26 @@ TEST_F(SceneDrawTest, BackFacesAreCulledWhicheverWayTheTrianglesWereWound) {
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), {1, 0, 0, 1}));
 }
 
+// A double-sided card seen from behind is lit as its back side, the same as
+// a card turned to face the viewer, in either lighting program.
+TEST_F(SceneDrawTest, ADoubleSidedCardSeenFromBehindIsLitLikeItsFront) {
+  for (float gloss : {0.0f, MeshPass::kPerPixelGloss}) {
+    SCOPED_TRACE(gloss);
+    auto mat = Material::create("grey", Color::rgb(0x808080));
+    mat->doubleSided = true;
+    mat->glossiness = gloss;
+    SceneObject& front = add(square(-1), mat);
+    draw();
+    Color facing = pixel(kWidth / 2, kHeight / 2);
+    front.setActive(false);
+    SceneObject& back = add(square(+1), mat);
+    draw();
+    EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), facing));
+    EXPECT_GT(brightness(facing), brightness(kBackground) + 0.2f);
+    back.setActive(false);
+  }
+}
+
 TEST_F(SceneDrawTest, NearerSurfacesHideFartherOnesAndTransparencyBlends) {
   auto red = Material::create("red", {1, 0, 0, 1});
   red->unlit = true;
@@ -101,6 +158,42 @@ TEST_F(SceneDrawTest, NearerSurfacesHideFartherOnesAndTransparencyBlends) {
   red->color.a = 0.5f;
   draw();
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), {0.5f, 0, 0.5f, 1}, 0.05f));
+}
+
+// A canvas sorted behind the scene is a backdrop: over the camera's
+// background, under every mesh (even where a model of its own wrote depth),
+// and under the canvases over the scene.
+TEST_F(SceneDrawTest, ACanvasBehindTheSceneDrawsUnderTheMeshesAndOverTheBackground) {
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+  auto unlit = [](Color c) {
+    auto m = Material::create("unlit", c);
+    m->unlit = true;
+    return m;
+  };
+  add(square(-1), unlit(red));  // the middle of the window
+  auto image = [&](Canvas& canvas, Vec2 size, Color color) {
+    RectTransform& r = RectTransform::create(world, "image", &canvas.object());
+    r.setSize(size);
+    r.object().addComponent<Image>().setColor(color);
+    return &r.object();
+  };
+  Canvas& backdrop = Canvas::create(world, "backdrop", GlRenderer::kBehindSceneSortOrder);
+  image(backdrop, {2000, 3000}, blue);
+  // A model on the backdrop, nearer than anything in canvas depth.
+  SceneObject& model = world.createObject("model", image(backdrop, {10, 10}, blue));
+  model.transform().setLocalScale({300, 300, 300});
+  model.addComponent<MeshRenderer>(makeSphere(1, 12, 6), unlit(blue));
+  Canvas& over = Canvas::create(world, "over", 0);
+  image(over, {40, 40}, green);
+  draw();
+  EXPECT_TRUE(test::colorNear(pixel(5, 5), blue));                          // backdrop over the background
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 30, kHeight / 2), red));   // mesh over the backdrop and its model
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), green));      // interface over the mesh
+
+  // Sorted like any other canvas it covers the scene.
+  backdrop.setSortOrder(-1);
+  draw();
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 30, kHeight / 2), blue));
 }
 
 TEST_F(SceneDrawTest, TrailsAndParticlesShowWhereTheSimulationPutThem) {

@@ -68,7 +68,7 @@ TEST_F(ScenesTest, AsyncLoadHoldsAtExactlyPointNineUntilAllowed) {
   world.loadSceneNow(0);
   auto load = world.loadSceneAsync(1);
   load->allowSceneActivation = false;
-  EXPECT_EQ(load->progress(), 0.0f);
+  EXPECT_EQ(load->progress(), 0.9f);  // nothing to prepare: loaded at once
   for (int i = 0; i < 5; ++i) {
     world.frame();
     EXPECT_EQ(load->progress(), 0.9f);
@@ -81,6 +81,26 @@ TEST_F(ScenesTest, AsyncLoadHoldsAtExactlyPointNineUntilAllowed) {
   EXPECT_EQ(world.activeBuildIndex(), 1);
   EXPECT_EQ(world.find("loadingThing"), nullptr);
   EXPECT_EQ(log.back(), "loading:destroy");
+}
+
+TEST_F(ScenesTest, AsyncLoadWithAPrepareStepIsLoadedAtTheEndOfItsFrame) {
+  int prepared = 0;
+  world.registerScene(2, "heavy", [](World& w) { w.createObject("heavyThing"); },
+                      [&prepared](World&) { ++prepared; });
+  world.loadSceneNow(0);
+  auto load = world.loadSceneAsync(2);
+  load->allowSceneActivation = false;
+  EXPECT_EQ(load->progress(), 0.0f);
+  EXPECT_EQ(prepared, 0);
+  world.frame();
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(load->progress(), 0.9f);
+  EXPECT_EQ(world.find("heavyThing"), nullptr);
+  load->allowSceneActivation = true;
+  world.frame();
+  EXPECT_EQ(prepared, 1);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_NE(world.find("heavyThing"), nullptr);
 }
 
 TEST_F(ScenesTest, UnknownTemplateOrSceneIsLoggedNotFatal) {

@@ -1,0 +1,82 @@
+// The renderer's warm-up: its draws stay in their corner, the next frame
+// paints over them, and it prepares the pictures a shown canvas is about to
+// need without touching the ones no canvas shows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/demo_scene.h"
+#include "runtime/render/screenshot.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Sprite.h"
+#include "tests/runtime/render/gl_fixture.h"
+
+namespace rt {
+namespace {
+
+class WarmUpTest : public test::GlTest {
+ protected:
+  // Runs the warm-up until it has nothing left; false if it never stops.
+  bool warmUpFully() {
+    for (int i = 0; i < 100; ++i)
+      if (!renderer().warmUp(world)) return true;
+    return false;
+  }
+  static std::vector<uint8_t> frame() { return readFramebufferRgb(kWidth, kHeight); }
+};
+
+TEST_F(WarmUpTest, DrawsOnlyInItsCornerAndTheNextFrameIsUnchanged) {
+  app::registerDemoScene(world, 0, 6);
+  world.loadSceneNow(0);
+  world.frame();
+  draw();
+  const std::vector<uint8_t> before = frame();
+
+  // The first step draws the private scene (an opaque background and
+  // meshes) without clearing: only the corner changes.
+  ASSERT_TRUE(renderer().warmUp(world));
+  const std::vector<uint8_t> warmed = frame();
+  int changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      size_t i = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
+      bool same = warmed[i] == before[i] && warmed[i + 1] == before[i + 1] && warmed[i + 2] == before[i + 2];
+      if (same) continue;
+      EXPECT_TRUE(x < GlRenderer::kWarmUpPixels && y < GlRenderer::kWarmUpPixels) << x << ", " << y;
+      ++changed;
+    }
+  EXPECT_GT(changed, 0);
+
+  ASSERT_TRUE(warmUpFully());
+  draw();
+  EXPECT_EQ(frame(), before);
+  EXPECT_FALSE(renderer().warmUp(world));
+}
+
+TEST_F(WarmUpTest, PaintsTheSpritesOfShownCanvasesOnly) {
+  int painted[3] = {0, 0, 0};
+  auto image = [&](Canvas& canvas, int which) -> Image& {
+    RectTransform& r = RectTransform::create(world, "image", &canvas.object());
+    r.setSize({100, 100});
+    Image& i = r.object().addComponent<Image>();
+    i.setSprite(Sprite::deferred("picture", 8, 8, [&painted, which](Sprite&) { ++painted[which]; }));
+    return i;
+  };
+  Canvas& shown = Canvas::create(world, "shown");
+  Canvas& hidden = Canvas::create(world, "hidden");
+  hidden.setEnabled(false);
+  // Fading in: not drawn yet, but on its way.
+  image(shown, 0).setColor(Color::white().withAlpha(0));
+  image(hidden, 1);
+  image(shown, 2).object().setActive(false);
+
+  ASSERT_TRUE(warmUpFully());
+  EXPECT_EQ(painted[0], 1);
+  EXPECT_EQ(painted[1], 0);
+  EXPECT_EQ(painted[2], 0);
+}
+
+}  // namespace
+}  // namespace rt
