@@ -205,6 +205,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     if ((due > 0 || state.repaint) && !sceneNotStarted) {
       int w = world.screen().width, h = world.screen().height;
       renderer->render(world, w, h);
+      if (o.onPresented) o.onPresented(world);
       window->present();
       state.repaint = false;
       if (exitWhenPresented) {

@@ -40,6 +40,9 @@ struct WindowedLoopOptions {
   // Runs once, right after the first frame is on screen: the place to start
   // what may take a while (the audio device) without delaying the first frame.
   std::function<void(World&)> afterFirstPresent;
+  // Runs for every frame that is drawn, just before it goes on screen, with
+  // the GL context current (a caller may read the picture back).
+  std::function<void(World&)> onPresented;
   // Warm the renderer up in the idle time between the first frames (see
   // GlRenderer::warmUp), so the screens that follow the first do not pay
   // for the driver's first draws.
