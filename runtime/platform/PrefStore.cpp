@@ -313,6 +313,14 @@ PrefStore::OpenResult PrefStore::connect(std::string* problem) {
   bool fresh = applicationId == 0 && tableCount == 0;
   if (!fresh) {
     if (applicationId != kApplicationId) return damaged("is not this game's database");
+    if (formatVersion > kFormatVersion) {
+      // A newer game wrote it: refuse rather than move the player's progress aside.
+      *problem = "the profile database '" + path_ + "' was written by a newer version of the game" +
+                 " (format " + std::to_string(formatVersion) + "; this version reads format " +
+                 std::to_string(kFormatVersion) + "); start that version, or choose another" +
+                 " profile with --profile";
+      return OpenResult::Failed;
+    }
     if (formatVersion != kFormatVersion) {
       return damaged("has an unknown format version " + std::to_string(formatVersion));
     }

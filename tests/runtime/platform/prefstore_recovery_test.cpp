@@ -171,6 +171,39 @@ TEST_F(PrefStoreDamage, AnotherProgramsDatabaseIsMovedAsideUntouched) {
   EXPECT_EQ(readFile(copy), original);
 }
 
+// A profile written by a newer game is the player's progress, not damage: it is refused
+// and left exactly where it is; only a version that no game wrote is moved aside.
+TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndLeftInPlace) {
+  auto stampVersion = [&](int version) {
+    {
+      auto store = open();
+      ASSERT_TRUE(store);
+      store->setInt("level", 57);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+    std::string sql = "PRAGMA user_version = " + std::to_string(version);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+
+  stampVersion(2);
+  std::string original = readFile(dbPath());
+  std::string error;
+  auto store = rt::PrefStore::open(folder.path(), log, &error);
+  EXPECT_FALSE(store);
+  EXPECT_NE(error.find("'" + dbPath() + "' was written by a newer version of the game (format 2"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_TRUE(damagedCopies(folder.path()).empty());
+  EXPECT_EQ(readFile(dbPath()), original);
+
+  fs::remove(dbPath());
+  stampVersion(0);
+  openOverDamage("has an unknown format version 0");
+}
+
 TEST_F(PrefStoreDamage, TheLogAndIndexFilesMoveWithTheDamagedFile) {
   writeFile(dbPath(), "not a database");
   writeFile(dbPath() + "-wal", "old log");
