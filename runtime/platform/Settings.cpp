@@ -159,8 +159,12 @@ std::string Settings::set(std::string_view key, std::string_view value) {
 Settings Settings::parse(std::string_view text, std::string_view source, Log& log) {
   Settings s;
   std::string where(source);
+  // A file that is not settings at all would otherwise give a warning per line.
+  constexpr size_t kShownProblems = 10;
+  size_t problems = 0;
   auto warn = [&](size_t line, const std::string& message) {
-    log.warning("settings: " + where + ":" + std::to_string(line) + ": " + message);
+    if (++problems <= kShownProblems)
+      log.warning("settings: " + where + ":" + std::to_string(line) + ": " + message);
   };
   // A byte order mark from a Windows editor is not part of the first key.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -200,6 +204,9 @@ Settings Settings::parse(std::string_view text, std::string_view source, Log& lo
     warn(lineNumber, "bad value for " + std::string(f->key) + shown + " (" + refusal +
                          "); keeping " + keeping);
   }
+  if (problems > kShownProblems)
+    log.warning("settings: " + where + ": " + std::to_string(problems - kShownProblems) +
+                " more lines with problems not shown; they were ignored");
   return s;
 }
 

@@ -105,6 +105,19 @@ TEST_F(SettingsTest, UnknownKeysAndBadValuesAreNamedAndTheDefaultsKept) {
   EXPECT_TRUE(log.contains("keeping \"play.example.com\""));
 }
 
+TEST_F(SettingsTest, AFileOfJunkGivesTenMessagesAndOneCount) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += "junk line " + std::to_string(i) + "\n";
+  junk += "store_host = store.example.org\n";  // a good line after the junk still counts
+  std::string path = write(junk);
+  Settings s = Settings::load(path, log);
+  EXPECT_EQ(s.storeHost, "store.example.org");
+  ASSERT_EQ(warnings(), 11u);
+  EXPECT_NE(log.captured()[9].find(path + ":10: "), std::string::npos) << log.captured()[9];
+  EXPECT_NE(log.captured()[10].find("2990 more lines with problems not shown"), std::string::npos)
+      << log.captured()[10];
+}
+
 TEST_F(SettingsTest, TheDocumentedDefaultsFileReadsBackAsTheDefaults) {
   std::string path = folder / "fresh/settings.ini";
   ASSERT_TRUE(Settings::writeDefaultsFile(path, log));
