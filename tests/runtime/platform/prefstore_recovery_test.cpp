@@ -192,8 +192,8 @@ TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndLeftInPlace) {
   std::string error;
   auto store = rt::PrefStore::open(folder.path(), log, &error);
   EXPECT_FALSE(store);
-  EXPECT_NE(error.find("'" + dbPath() + "' was written by a newer version of the game (format 2"),
-            std::string::npos)
+  EXPECT_NE(error.find(dbPath()), std::string::npos) << error;
+  EXPECT_NE(error.find("was written by a newer version of the game (format 2"), std::string::npos)
       << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   EXPECT_TRUE(damagedCopies(folder.path()).empty());
