@@ -1,16 +1,44 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
-
-#include <cstdio>
+#include <charconv>
 #include <iostream>
+#include <string_view>
 
 namespace app {
 
+namespace {
+
+// The whole of `text` as a decimal int: no sign, no spaces, no overflow.
+bool parseSide(std::string_view text, int& value) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A file or folder option given as "" would silently mean its default.
+std::string notEmpty(const std::string& value) { return value.empty() ? "the name is empty" : ""; }
+
+// Options that cannot go together; empty when the set makes sense.
+std::string conflictBetween(const AppOptions& o) {
+  if (o.demo && !o.record.empty())
+    return "--record records game sessions, not the demo; leave out --demo or --record";
+  if (o.demo && !o.replay.empty())
+    return "--replay plays a game session back, not the demo; leave out --demo or --replay";
+  if (!o.replay.empty() && !o.record.empty())
+    return "--replay plays a recorded session back and records nothing; leave out --record";
+  return "";
+}
+
+}  // namespace
+
 bool parseWindowSize(const std::string& text, int& width, int& height) {
+  std::string_view all = text;
+  size_t x = all.find('x');
   int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+  if (x == std::string_view::npos || !parseSide(all.substr(0, x), w) ||
+      !parseSide(all.substr(x + 1), h))
+    return false;
   if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
   width = w;
   height = h;
@@ -23,14 +51,15 @@ void addOptions(CLI::App& cli, AppOptions& o) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot,
                  "Render the last frame offscreen at 1080 x 1920 and write it to this PNG file")
-      ->check([](const std::string& path) { return path.empty() ? "the file name is empty" : ""; });
+      ->check(notEmpty);
   cli.add_option("--window-size", o.windowSize, "Size of the window, WIDTHxHEIGHT (default 540x960)")
       ->check([](const std::string& size) {
         int w = 0, h = 0;
         return parseWindowSize(size, w, h) ? "" : "expected WIDTHxHEIGHT, each 64 to 8192";
       });
   cli.add_option("--seed", o.seed, "Seed of the game's random draws, for a reproducible session");
-  cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress");
+  cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress")
+      ->check(notEmpty);
   cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");
   cli.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (through the real controls)");
@@ -46,9 +75,11 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--ad-seconds", o.adSeconds, "Length of a simulated video in seconds")
       ->check(CLI::Range(0.0f, 600.0f));
   cli.add_flag("--offline", o.offline, "Behave as if the machine had no internet");
-  cli.add_option("--settings", o.settings, "Settings file (default: settings.ini in the profile)");
-  cli.add_option("--record", o.record, "Record the session's seed and inputs to FILE");
-  cli.add_option("--replay", o.replay, "Play a recorded session back headless");
+  cli.add_option("--settings", o.settings, "Settings file (default: settings.ini in the profile)")
+      ->check(notEmpty);
+  cli.add_option("--record", o.record, "Record the session's seed and inputs to FILE")
+      ->check(notEmpty);
+  cli.add_option("--replay", o.replay, "Play a recorded session back headless")->check(notEmpty);
   cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                "Exit once the first frame is on screen (start-up measurement)")
       ->group("");
@@ -68,6 +99,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "ringrise: " << e.what() << "\nRun 'ringrise --help' for the options.\n";
+    return 2;
+  }
+  if (std::string conflict = conflictBetween(options); !conflict.empty()) {
+    std::cerr << "ringrise: " << conflict << "\n";
     return 2;
   }
   return std::nullopt;

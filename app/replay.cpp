@@ -1,7 +1,9 @@
 #include "app/replay.h"
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "runtime/scene/World.h"
 
@@ -14,11 +16,13 @@ int64_t FrameClock::utcNowTicks() const {
 std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
                                                        const ReplayHeader& h, std::string* error) {
   auto r = std::unique_ptr<ReplayRecorder>(new ReplayRecorder());
+  r->path_ = path;
   r->out_.open(path, std::ios::out | std::ios::trunc);
-  if (!r->out_) {
+  auto cannotWrite = [&]() -> std::unique_ptr<ReplayRecorder> {
     if (error) *error = "cannot write the replay file '" + path + "'";
     return nullptr;
-  }
+  };
+  if (!r->out_) return cannotWrite();
   r->out_ << "ringrise-replay " << kReplayVersion << "\n"
           << "seed " << h.seed << "\n"
           << "ads " << h.ads << "\n"
@@ -26,6 +30,7 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
           << "offline " << (h.offline ? 1 : 0) << "\n"
           << "clock " << h.clockUtcTicks << " " << h.clockOffsetTicks << "\n"
           << "screen " << h.screenWidth << " " << h.screenHeight << "\n";
+  if (!r->out_.flush()) return cannotWrite();
   r->lastWidth_ = h.screenWidth;
   r->lastHeight_ = h.screenHeight;
   return r;
@@ -49,12 +54,46 @@ void ReplayRecorder::onFrame(rt::World& world) {
   lastPointer_ = in.pointerPosition;
 }
 
-void ReplayRecorder::finish(int64_t frames) {
+bool ReplayRecorder::finish(int64_t frames, std::string* error) {
   out_ << "end " << frames << "\n";
-  out_.flush();
+  out_.close();  // a failed write stays failed, and closing flushes the rest
+  if (out_) return true;
+  if (error)
+    *error = "could not write all of the replay file '" + path_ + "'; the recording is incomplete";
+  return false;
 }
 
+namespace {
+
+enum class LineRead { Line, End, TooLong };
+
+// std::getline with a length cap, so an endless line (a device, a foreign
+// file) costs no more than kMaxReplayLineBytes of memory.
+LineRead readLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf& buffer = *in.rdbuf();
+  for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxReplayLineBytes) return LineRead::TooLong;
+    line.push_back(char(c));
+  }
+  return line.empty() ? LineRead::End : LineRead::Line;
+}
+
+}  // namespace
+
 std::unique_ptr<ReplayPlayer> ReplayPlayer::load(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "'" + path + "' is a folder, not a replay file";
+    return nullptr;
+  }
+  // A regular file's size is known at once; a device or a pipe is capped while it is read.
+  if (std::filesystem::is_regular_file(path, ec) &&
+      std::filesystem::file_size(path, ec) > kMaxReplayBytes && !ec) {
+    if (error) *error = "'" + path + "' is not a replay file (it is larger than any recording)";
+    return nullptr;
+  }
   std::ifstream in(path);
   if (!in) {
     if (error) *error = "'" + path + "' cannot be read";
@@ -70,7 +109,10 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::s
     return nullptr;
   };
   std::string line;
-  if (!std::getline(in, line)) return fail("is not a replay file (it is empty)");
+  LineRead read = readLine(in, line);
+  if (read == LineRead::End) return fail("is not a replay file (it is empty)");
+  if (read == LineRead::TooLong) return fail("is not a replay file");
+  size_t bytes = line.size() + 1;
   std::istringstream first(line);
   std::string magic;
   int version = 0;
@@ -84,13 +126,17 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::s
   bool ended = false;
   int64_t lastFrame = 0;
   int lineNo = 1;
-  while (std::getline(in, line)) {
+  while ((read = readLine(in, line)) != LineRead::End) {
     ++lineNo;
+    auto bad = [&] { return fail("is damaged at line " + std::to_string(lineNo)); };
+    if (read == LineRead::TooLong) return bad();
+    bytes += line.size() + 1;
+    if (bytes > kMaxReplayBytes)
+      return fail("is not a replay file (it is larger than any recording)");
     if (line.empty()) continue;
     std::istringstream ls(line);
     std::string word;
     ls >> word;
-    auto bad = [&] { return fail("is damaged at line " + std::to_string(lineNo)); };
     if (ended) return bad();
     if (word == "seed") {
       if (!(ls >> p->header_.seed)) return bad();

@@ -34,6 +34,14 @@ namespace app {
 
 inline constexpr int kReplayVersion = 1;
 
+// What a replay file may hold; anything larger is not a recording. A tap is
+// two lines of about 20 bytes, so an hour of busy play is well under 1 MiB;
+// even a pointer dragged on every frame for ten hours (a move line of about
+// 28 bytes a frame) stays under 64 MiB. The longest line the recorder writes
+// is the clock line, under 50 bytes.
+inline constexpr size_t kMaxReplayBytes = size_t(64) << 20;
+inline constexpr size_t kMaxReplayLineBytes = 1024;
+
 struct ReplayHeader {
   uint64_t seed = 0;
   std::string ads = "interactive";
@@ -60,15 +68,18 @@ class FrameClock final : public game::WallClock {
 
 class ReplayRecorder {
  public:
-  // nullptr and a message when the file cannot be written.
+  // nullptr and a message when the file cannot be written (the header is
+  // written and flushed at once, so a full disk is found here).
   static std::unique_ptr<ReplayRecorder> create(const std::string& path, const ReplayHeader& header,
                                                 std::string* error);
   // Called at the start of every frame (World::setFrameStartHook).
   void onFrame(rt::World& world);
-  // Writes the end line; a file without it reads as truncated.
-  void finish(int64_t frames);
+  // Writes the end line; a file without it reads as truncated. False, and a
+  // message naming the file, when any write of the session failed.
+  bool finish(int64_t frames, std::string* error);
 
  private:
+  std::string path_;
   std::ofstream out_;
   int lastWidth_ = 0, lastHeight_ = 0;
   rt::Vec2 lastPointer_{};
@@ -76,8 +87,9 @@ class ReplayRecorder {
 
 class ReplayPlayer {
  public:
-  // Reads the whole file; nullptr and one clear message when it is not a
-  // replay, of another version, or truncated.
+  // Reads the whole file; nullptr and one clear message when it is a folder,
+  // not a replay (larger than kMaxReplayBytes included), of another version,
+  // damaged (a line longer than kMaxReplayLineBytes included) or truncated.
   static std::unique_ptr<ReplayPlayer> load(const std::string& path, std::string* error);
   // The same from text; `name` is what messages call it.
   static std::unique_ptr<ReplayPlayer> parse(std::istream& in, const std::string& name,

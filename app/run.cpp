@@ -4,17 +4,21 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/demo_scene.h"
 #include "app/game_scenes.h"
+#include "app/profile_files.h"
 #include "app/replay.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
-#include "runtime/ui/EventSystem.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/loop/windowed_loop.h"
 #include "runtime/scene/World.h"
+#include "runtime/ui/EventSystem.h"
 #if RINGRISE_HAVE_AUDIO
 #include "runtime/audio/AudioSystem.h"
 #endif
@@ -45,6 +49,24 @@ std::unique_ptr<rt::PrefStore> openPrefs(const AppOptions& o, rt::Log& log, int&
     exitCode = 2;
   }
   return store;
+}
+
+// An output file that is one of the profile's own would overwrite the
+// player's progress or settings with a replay or a picture.
+bool outputsSpareTheProfile(const AppOptions& o, const rt::PrefStore& prefs) {
+  std::vector<std::string> files = profileFiles(prefs.path(), o.settings);
+  for (auto [option, path] : {std::pair{"--record", &o.record}, {"--screenshot", &o.screenshot}}) {
+    if (path->empty()) continue;
+    for (const std::string& file : files) {
+      if (!isSameFile(*path, file)) continue;
+      std::fprintf(
+          stderr,
+          "ringrise: %s '%s' would overwrite the profile's file '%s'; choose another file\n",
+          option, path->c_str(), file.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 int dumpPrefs(rt::PrefStore& store) {
@@ -89,14 +111,19 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
   a.shop = o.shop;
   a.rewards = o.rewards;
   a.measureMemory = o.memoryReport;
-  if (o.frames) a.maxFrames = *o.frames;
-  game::AutoplaySummary s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
-    std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
-                r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
-    if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
-    std::printf("\n");
-    std::fflush(stdout);
-  });
+  game::AutoplaySummary s;
+  if (o.frames == 0) {
+    s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
+  } else {
+    if (o.frames) a.maxFrames = *o.frames;
+    s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
+      std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
+                  r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+      if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
+      std::printf("\n");
+      std::fflush(stdout);
+    });
+  }
   std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned", s.levelsCleared,
               s.deaths, s.continues, s.coinsEarned);
   if (o.shop || o.rewards)
@@ -128,13 +155,16 @@ int runLoop(rt::World& world, const AppOptions& o) {
     rt::HeadlessLoopOptions h;
     h.frames = o.frames.value_or(kDefaultHeadlessFrames);
     h.lastFrameIf = measuredFrame(o);
-    rt::runHeadless(world, h);
+    // The loop reads 0 frames as "until the game quits"; --frames 0 runs none.
+    if (h.frames > 0) rt::runHeadless(world, h);
     if (h.lastFrameIf) {
       std::printf("frame done\n");
       std::fflush(stdout);
     }
     return 0;
   }
+  // The window's loop reads 0 frames as "until quit"; --frames 0 runs none.
+  if (o.frames == 0) return 0;
   return rt::runWindowed(world, windowedOptions(o, world));
 }
 
@@ -167,6 +197,7 @@ int runApp(const AppOptions& given) {
   int exitCode = 0;
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
   if (!prefs) return exitCode;
+  if (!outputsSpareTheProfile(o, *prefs)) return 2;
   if (o.dumpPrefs) return dumpPrefs(*prefs);
   world.provide<rt::PrefStore>(prefs.get());
 
@@ -226,7 +257,13 @@ int runApp(const AppOptions& given) {
 
   int code = runLoop(world, o);
   world.setFrameStartHook({});
-  if (recorder) recorder->finish(world.time().frameCount);
+  if (recorder) {
+    std::string error;
+    if (!recorder->finish(world.time().frameCount, &error)) {
+      std::fprintf(stderr, "ringrise: %s\n", error.c_str());
+      code = 2;
+    }
+  }
   world.unloadAll();
   services.reset();
   prefs->commit();

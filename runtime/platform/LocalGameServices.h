@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "runtime/scene/Ref.h"
+#include "runtime/scene/SceneObject.h"  // the inline accessors of the screen below
 
 struct sqlite3;
 struct sqlite3_stmt;
