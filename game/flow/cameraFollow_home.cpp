@@ -10,6 +10,7 @@
 #include "game/services/ShareIntent.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/overlay_widgets.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/EventSystem.h"
 
@@ -19,6 +20,15 @@ namespace {
 bool shows(const rt::Ref<rt::SceneObject>& o) { return o && o->activeInHierarchy(); }
 void setActive(rt::SceneObject* o, bool on) {
   if (o) o->setActive(on);
+}
+// The pointer is over a platform overlay (the game services' leaderboard or
+// achievements screen, an ad): a tap there is the overlay's, even where it
+// misses the overlay's buttons.
+bool overOverlay(rt::World& w, rt::EventSystem& events) {
+  rt::SceneObject* hit = events.raycast(w.input().pointerPosition);
+  rt::RectTransform* rect = hit ? hit->getComponent<rt::RectTransform>() : nullptr;
+  rt::Canvas* canvas = rect ? rect->canvas() : nullptr;
+  return canvas && canvas->sortOrder() >= rt::overlay::kBannerSortOrder;
 }
 }  // namespace
 
@@ -91,8 +101,10 @@ void cameraFollow::homeStep() {
     }
   }
   auto* events = w.findSystem<rt::EventSystem>();
-  bool selected = events && events->isControlSelected();
-  if (w.input().pointerReleased && !selected && !gift) {
+  auto onControl = [&] {
+    return events && (events->isControlSelected() || overOverlay(w, *events));
+  };
+  if (w.input().pointerReleased && !gift && !onControl()) {
     if (isSetting) {
       closeSettings();
     } else if (!store && !shows(ui->spinCanvas) && SelectionScript::canStartGame &&

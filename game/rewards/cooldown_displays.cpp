@@ -103,8 +103,9 @@ void ballAdWait::aftrHomeAdForBall() {
     if (rt::SceneObject* store = ui->storeCanvas.get()) store->setActive(true);
     if (rt::SceneObject* front = ui->frontCanvas.get()) front->setActive(false);
   }
+  // The cooldown restarts when the pager starts the roll, in the frame that
+  // stores the roll's view: the wait is never used up without the view.
   if (storeScroll* pager = w.findObjectOfType<storeScroll>()) pager->opnFromHome();
-  ResetNextReward();
 }
 
 void AdWait::update() {

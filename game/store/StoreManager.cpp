@@ -32,6 +32,18 @@ void StoreManager::showViews(int views) const {
         t->setText(std::to_string(views) + "/" + std::to_string(AdCount));
 }
 
+// Every tile of the four groups owned: the home screen stops offering the store.
+void StoreManager::noteWhenAllOwned() const {
+  rt::World& w = world();
+  size_t ownedTiles = 0;
+  for (const char* group : kStoreGroups)
+    if (rt::SceneObject* part = w.find(group))
+      for (size_t i = 0; i < part->childCount(); ++i)
+        if (auto* item = part->child(i)->getComponent<StoreManager>(); item && item->owned())
+          ++ownedTiles;
+  if (ownedTiles == 21) prefs(w).setString(keys::kAllBallIsAvailable, "yes");
+}
+
 void StoreManager::start() {
   rt::PrefStore& store = prefs(world());
   if (adBasedBall) showViews(store.getInt(adCountKey(name())));
@@ -63,7 +75,7 @@ void StoreManager::onAlertcheck() {
   if (adBasedBall || object().childCount() != 7) return;
   rt::PrefStore& store = prefs(world());
   bool show = false;
-  if (store.getString(name()) == keys::kAvailable) {
+  if (store.getString(name()) == keys::kAvailable && !awaitingReveal) {
     if (store.getString(keys::kCurrentBall) == name()) store.setString(alertKey(name()), "canFalse");
     show = store.getString(alertKey(name())) != "canFalse";
   }
@@ -73,13 +85,14 @@ void StoreManager::onAlertcheck() {
 void StoreManager::onSelection() {
   rt::World& w = world();
   rt::PrefStore& store = prefs(w);
-  if (store.getString(name()) == keys::kAvailable) {
+  if (store.getString(name()) == keys::kAvailable && !awaitingReveal) {
     if (SoundManager* s = sound(w)) s->onButtonTap();
     allAvailableBall.clear();
     for (const char* group : kStoreGroups)
       if (rt::SceneObject* part = w.find(group))
         for (size_t i = 0; i < part->childCount(); ++i)
-          if (auto* item = part->child(i)->getComponent<StoreManager>(); item && item->owned())
+          if (auto* item = part->child(i)->getComponent<StoreManager>();
+              item && item->owned() && !item->awaitingReveal)
             allAvailableBall.emplace_back(part->child(i));
     for (auto& ref : allAvailableBall) {
       rt::SceneObject* entry = ref.get();
@@ -105,20 +118,36 @@ void StoreManager::onSelection() {
     }
 }
 
-void StoreManager::adBaseEnable() {
+void StoreManager::grantOwnership() {
+  prefs(world()).setString(name(), keys::kAvailable);
+  awaitingReveal = true;
+  noteWhenAllOwned();
+}
+
+void StoreManager::creditView() {
   if (!adBasedBall) return;
-  rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::PrefStore& store = prefs(world());
   int views = store.getInt(adCountKey(name())) + 1;
   store.setInt(adCountKey(name()), views);
-  showViews(views);
+  awaitingReveal = true;
+  if (views == AdCount) {
+    store.setString(name(), keys::kAvailable);
+    noteWhenAllOwned();
+  }
+}
+
+void StoreManager::revealView() {
+  if (!adBasedBall) return;
+  awaitingReveal = false;
+  rt::World& w = world();
+  rt::PrefStore& store = prefs(w);
+  showViews(store.getInt(adCountKey(name())));
   showChild(5, false);
   showChild(0, false);
   showChild(1, false);
   showChild(2, true);
-  if (store.getInt(adCountKey(name())) == AdCount) {
+  if (owned()) {
     isAvailable = true;
-    store.setString(name(), keys::kAvailable);
     showChild(0, true);
     showChild(2, false);
     showChild(3, true);

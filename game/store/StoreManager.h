@@ -22,19 +22,30 @@ class StoreManager : public rt::Behaviour {
   std::vector<rt::Ref<rt::SceneObject>> allAvailableBall;
   std::string taskText;
   bool taskBasedBall = false;
+  // Won by a roll that is still running: its prize is stored, but the tile
+  // goes on looking and acting locked until the roll reveals it.
+  bool awaitingReveal = false;
 
   void onEnable() override { onAlertcheck(); }
   void start() override;
   void update() override;
   void onAlertcheck();
   void onSelection();
-  void adBaseEnable();
+  // The prize of a roll, stored when the roll starts: grantOwnership owns
+  // the ball; creditView adds one view to a video ball and owns it when the
+  // views reach AdCount. Either marks the tile awaitingReveal.
+  void grantOwnership();
+  void creditView();
+  // The end of a video roll: shows the credited view and, when it unlocked
+  // the ball, wears it.
+  void revealView();
 
   void showChild(size_t index, bool on) const;
   bool owned() const;
 
  private:
   void showViews(int views) const;
+  void noteWhenAllOwned() const;
 };
 
 }  // namespace game

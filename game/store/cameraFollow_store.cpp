@@ -41,6 +41,29 @@ rt::Image* videoOfferButton(rt::World& w) {
   return offer ? offer->askAdButton.get() : nullptr;
 }
 
+// A roll's prize is stored when the roll starts, in the same frame as what
+// was paid for it, so a session that ends mid-roll keeps both; the roll
+// itself only shows its way to the winner.
+void storePrize(StoreManager& winner) {
+  if (winner.adBasedBall)
+    winner.creditView();
+  else
+    winner.grantOwnership();
+}
+
+// One step of the roll's look: the pick lit and uncovered, the others locked.
+void showPick(const std::vector<rt::Ref<rt::SceneObject>>& candidates,
+              const rt::SceneObject* pick) {
+  for (const auto& ref : candidates) {
+    StoreManager* item = itemOf(ref);
+    if (!item) continue;
+    bool highlighted = ref.get() == pick;
+    item->showChild(5, highlighted);
+    item->showChild(2, !highlighted);
+    item->showChild(1, !highlighted);
+  }
+}
+
 }  // namespace
 
 void cameraFollow::storeMessage(const std::string& message, const char* parent, rt::Vec3 at) {
@@ -120,6 +143,10 @@ bool cameraFollow::addUnavailableBalls() {
   setAlpha(getCoinBtn.get(), 0.5f);
   setAlpha(storeBackBtn.get(), 0.5f);
   store.setInt(keys::kCoin, store.getInt(keys::kCoin) - store.getInt(keys::kRequiredCoin));
+  if (tempBalls.size() >= 2) {
+    crntSelected = tempBalls[size_t(w.random().intRange(0, int(tempBalls.size())))];
+    if (StoreManager* item = itemOf(crntSelected)) storePrize(*item);
+  }
   isRun = true;
   startRoutine(startRendomProcess());
   if (tempBalls.size() >= 2) {
@@ -130,6 +157,7 @@ bool cameraFollow::addUnavailableBalls() {
   // and the video button keeps its look.
   crntSelected = tempBalls.front();
   if (StoreManager* item = itemOf(crntSelected)) {
+    item->grantOwnership();
     item->showChild(0, true);
     item->showChild(1, false);
   }
@@ -138,43 +166,39 @@ bool cameraFollow::addUnavailableBalls() {
   return true;
 }
 
+// The winner (crntSelected) is chosen and paid before the roll starts; the
+// highlight jumps among the candidates and rests on the winner at the stop.
 rt::StepRoutine cameraFollow::startRendomProcess() {
   rt::World& w = world();
   for (;;) {
     co_await rt::WaitSeconds(w.random().floatRange(0.05f, 0.3f));
     if (SoundManager* s = soundIns.get()) s->onRandomCount();
     if (!isRun || tempBalls.empty()) co_return;
-    size_t pick = size_t(w.random().intRange(0, int(tempBalls.size())));
-    crntSelected = tempBalls[pick];
-    for (size_t i = 0; i < tempBalls.size(); ++i) {
-      StoreManager* item = itemOf(tempBalls[i]);
-      if (!item) continue;
-      bool highlighted = i == pick;
-      item->showChild(5, highlighted);
-      item->showChild(2, !highlighted);
-      item->showChild(1, !highlighted);
-    }
+    showPick(tempBalls, tempBalls[size_t(w.random().intRange(0, int(tempBalls.size())))].get());
   }
 }
 
+// Ends the roll by showing its prize, stored when the roll started.
 void cameraFollow::processStopper() {
   isRun = false;
   StoreManager* winner = itemOf(crntSelected);
   if (!winner) return;
+  showPick(tempBalls, crntSelected.get());
   if (winner->adBasedBall) {
-    winner->adBaseEnable();
+    winner->revealView();
     return;
   }
   award(true);
 }
 
+// Shows a won ball (its ownership is stored already) and wears it.
 void cameraFollow::award(bool restoreVideoButton) {
   rt::World& w = world();
   StoreManager* winner = itemOf(crntSelected);
   if (!winner) return;
   rt::PrefStore& store = prefs(w);
   winner->isAvailable = true;
-  store.setString(winner->name(), keys::kAvailable);
+  winner->awaitingReveal = false;
   winner->showChild(0, true);
   winner->showChild(3, true);
   winner->showChild(2, false);
@@ -206,10 +230,12 @@ void cameraFollow::enableAdBasedBall() {
     return;
   }
   setAlpha(storeBackBtn.get(), 0.5f);
+  size_t winner = tempBalls.size() == 1 ? 0 : size_t(w.random().intRange(0, int(tempBalls.size())));
+  crntSelected = tempBalls[winner];
+  if (StoreManager* item = itemOf(crntSelected)) storePrize(*item);
   isRun = true;
   startRoutine(startRendomProcess());
   if (tempBalls.size() == 1) {
-    crntSelected = tempBalls.front();
     processStopper();
   } else {
     invoke(&cameraFollow::processStopper, w.random().floatRange(2.0f, 3.5f));

@@ -6,6 +6,7 @@
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/rewards/AdWait.h"
+#include "game/rewards/ballAdWait.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Text.h"
@@ -183,6 +184,8 @@ void storeScroll::adBallEnableWait() {
   startingPage = 1;
   setUp(startingPage);
   if (AdWait* offer = world().findObjectOfType<AdWait>()) offer->forAdBasedBall();
+  // The home offer's video is paid for here, with the roll's view.
+  if (ballAdWait* home = ballAdWait::Instance.get()) home->ResetNextReward();
 }
 
 }  // namespace game

@@ -53,6 +53,8 @@ class storeScroll : public rt::Behaviour, public rt::DragListener {
   void NextScreen() { LerpToPage(currentPage + 1); }
   void PreviousScreen() { LerpToPage(currentPage - 1); }
   int GetNearestPage() const;
+  // The home "Win a Ball" reward: shortly after, page 1 and its video roll,
+  // and the home offer's cooldown restarts with the roll's view.
   void opnFromHome();
   void adBallEnableWait();
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "flow_world.h"
+#include "game/services/platform_adapters.h"
+#include "runtime/platform/LocalGameServices.h"
 
 namespace game {
 namespace {
@@ -180,6 +182,43 @@ TEST(HomeButtons, TheSettingsPanelTakesTapsAndATapBesideItOnlyClosesIt) {
   EXPECT_FALSE(f.cam().target) << "the tap closed the panel and started nothing";
   f.tapEmptyHome();
   EXPECT_TRUE(f.cam().target);
+}
+
+// The leaderboards and achievements screens of the local game services, up
+// over the home screen: a tap inside the screen is the screen's, Close takes
+// it away, and only then does a tap on empty space start play.
+TEST(HomeButtons, ATapOnAGameServicesScreenStartsNoPlay) {
+  for (const char* name : {"leaderboard", "achievement"}) {
+    SCOPED_TRACE(name);
+    FlowWorld f;
+    rt::LocalGameServices services(*f.world, "");  // in memory
+    GameServicesAdapter adapter(services);
+    f.platform.gameServices = &adapter;
+    SelectionScript::canStartGame = true;
+    f.frames(2);
+    f.seconds(0.5f);  // signed in
+    ASSERT_TRUE(services.isSignedIn());
+    f.tap(f.ui().homeCanvas, name);
+    ASSERT_TRUE(services.isScreenShown());
+    rt::SceneObject* card = test::findUnder(services.screenRoot(), "Card");
+    ASSERT_NE(card, nullptr);
+    for (const char* part : {"Card", "Title", "Row0"}) {
+      SCOPED_TRACE(part);
+      f.tap(*test::findUnder(card, part));
+      f.frames(40);
+      EXPECT_FALSE(f.cam().target);
+      EXPECT_EQ(f.countEvents("PlayGame"), 0);
+      EXPECT_TRUE(shown(f.ui().homeCanvas));
+      EXPECT_TRUE(services.isScreenShown());
+    }
+    f.tap(services.closeButton()->object());
+    f.frames(2);
+    EXPECT_FALSE(services.isScreenShown());
+    EXPECT_FALSE(f.cam().target) << "Close starts nothing";
+    f.tapEmptyHome();
+    EXPECT_TRUE(f.cam().target);
+    f.platform.gameServices = nullptr;
+  }
 }
 
 TEST(HomeButtons, ASecondTapWhileTheHomeScreenLeavesStartsNothingMore) {

@@ -64,11 +64,11 @@ TEST_F(VideoBallOffers, WinABallOpensTheStoreOnTheVideoPageAndRollsOneView) {
   EXPECT_FALSE(ballAdWait::winball);
   EXPECT_TRUE(store().activeSelf());
   EXPECT_FALSE(s.ui().frontCanvas->activeSelf());
-  EXPECT_FALSE(offer->CanRewardNow()) << "the home offer's cooldown restarted";
   EXPECT_FALSE(cameraFollow::isRewardedvideo)
       << "the store opened after the video: its coin route is not paid";
 
   s.frames(2);
+  EXPECT_FALSE(offer->CanRewardNow()) << "the home offer's cooldown restarted with the roll";
   auto* pager = s.world->findObjectOfType<storeScroll>();
   ASSERT_NE(pager, nullptr);
   EXPECT_EQ(pager->currentPage, 1);
