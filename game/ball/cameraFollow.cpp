@@ -1,6 +1,8 @@
 // cameraFollow's camera part and the level's set-up operations.
 #include "game/ball/cameraFollow.h"
 
+#include <cmath>
+
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
@@ -32,6 +34,17 @@ void cameraFollow::followStep() {
   rt::Vec3 desired = t->transform().position() - offset;
   rt::Vec3 pos = transform().position();
   transform().setPosition(pos + (desired - pos) * smoothSpeed);
+  // The fall is watched from high above: the camera also tips down toward
+  // the offset's angle, at the same rate, so the ball and the flying ring
+  // pieces stay in view. The scene reloads after the level, so nothing turns
+  // it back.
+  if (ui->isLevelClear) {
+    rt::Vec3 angles = transform().eulerAngles();
+    float pitch = angles.x > 180 ? angles.x - 360 : angles.x;
+    float wanted = std::atan2(-offset.y, offset.z) * rt::kRadToDeg;
+    angles.x = pitch + (wanted - pitch) * smoothSpeed;
+    transform().setEulerAngles(angles);
+  }
 }
 
 void cameraFollow::setLevel() {

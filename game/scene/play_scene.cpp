@@ -34,6 +34,9 @@ using rt::Vec3;
 
 const Color kInk = Color::rgb(0x3A3550);  // dark text on light shapes
 const Color kPanelShade{0.12f, 0.08f, 0.22f, 0.22f};
+// Height of the level's closing message above the screen's middle (canvas
+// units; it drifts up another 36 as it pops in).
+constexpr float kLevelMessageY = 430;
 
 // ---- the tower's fixed parts ----
 
@@ -238,8 +241,11 @@ void buildCoinDisplay(rt::World& world, SceneObject& front, Hud& hud) {
   display.setAnchoredPosition({-36 - kHeight * 0.5f, -80});
   image(display.object(), kPanelShade, kHeight * 0.5f);
 
+  // The amount ends a gap before the coin icon, so four digits stay clear of it.
+  constexpr float kGapBeforeIcon = 14;
+  const float iconLeft = kWidth * pivotX - kIcon * 0.5f;
   auto& text = uiObject(world, "label", display.object(), {0, 0.5f}, {0, 0},
-                        {kWidth - kHeight - 8, kHeight});
+                        {iconLeft - kGapBeforeIcon - 18, kHeight});
   text.setPivot({0, 0.5f});
   text.setAnchoredPosition({18, 0});
   auto& t = text.object().addComponent<rt::Text>();
@@ -280,7 +286,9 @@ Hud buildHud(rt::World& world) {
   buildLevelBar(world, front, hud);
   buildScore(world, front, hud);
   buildHand(world, front, hud);
-  uiObject(world, "txtPos", front, {0.5f, 0.5f}, {0, 330}, {10, 10});
+  // "LEVEL COMPLETED" stays on until the next level: it stands between the
+  // score and the band where the clear and chest screens put their titles.
+  uiObject(world, "txtPos", front, {0.5f, 0.5f}, {0, kLevelMessageY}, {10, 10});
   auto& layer = rt::RectTransform::create(world, "frontBg", &front);
   layer.stretchToParent();
   return hud;

@@ -48,10 +48,11 @@ void buildChestScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
       screenRoot(c, "chestLayer", "chestRewardPop", screen_layer::kChest, colour::kDim, false);
-  screenTitle(c, screen, "CHEST IS FULL!", 1370);
-  prizeRays(w, screen, onScreen({540, 1000}, {820, 820}));
+  // Below the HUD's "LEVEL COMPLETED", which stays until the next level.
+  screenTitle(c, screen, "CHEST IS FULL!", 1300);
+  prizeRays(w, screen, onScreen({540, 960}, {820, 820}));
   rt::Image& chest =
-      picture(w, "chest", screen, onScreen({540, 1000}, {460, 460}), chestClosedSprite());
+      picture(w, "chest", screen, onScreen({540, 960}, {460, 460}), chestClosedSprite());
   pulse(chest.object(), 0.05f, 2.5f);
   Control open = pillButton(
       w, "open", screen, onScreen({540, 520}, {600, 150}),

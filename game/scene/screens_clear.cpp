@@ -55,9 +55,10 @@ void buildClearScreen(ScreenContext& c) {
   SceneObject& screen =
       screenRoot(c, "clearLayer", "clearPop", screen_layer::kClear, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
-  c.ui.clrPLvl = &screenTitle(c, panel, "LEVEL 1 CLEARED", 1370);
+  // The title stays below the HUD's "LEVEL COMPLETED", which is still shown.
+  c.ui.clrPLvl = &screenTitle(c, panel, "LEVEL 1 CLEARED", 1300);
 
-  SceneObject& sheet = card(w, "card", panel, onScreen({540, 950}, {900, 700})).object();
+  SceneObject& sheet = card(w, "card", panel, onScreen({540, 880}, {900, 680})).object();
   label(w, "scoreCaption", sheet, centred({0, 270}, {600, 56}), "SCORE",
         {.size = 42, .color = colour::kInkSoft, .shadow = false});
   c.ui.clrPSc2 = &label(w, "scoreShade", sheet, centred({0, 152}, {800, 170}), "0",
@@ -70,14 +71,14 @@ void buildClearScreen(ScreenContext& c) {
   buildChestMeter(c, sheet);
   buildCoinPrize(w, sheet);
 
-  Control twice = pillButton(w, "chestAdButton", panel, onScreen({540, 440}, {600, 146}),
+  Control twice = pillButton(w, "chestAdButton", panel, onScreen({540, 425}, {600, 146}),
                              {.fill = colour::kGreen,
                               .text = "COINS x2",
                               .textSize = 60,
                               .icon = iconSprite(Icon::Video)});
   onTap(twice, c.ui, &UIManager::doubleCoinReward);
   Control next = pillButton(
-      w, "continue", panel, onScreen({540, 270}, {460, 116}),
+      w, "continue", panel, onScreen({540, 258}, {460, 116}),
       {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 50, .icon = iconSprite(Icon::Play)});
   onTap(next, c.ui, &UIManager::tapToContinue);
   c.ui.clearPop = &screen;

@@ -32,10 +32,15 @@ void buildGiftScreen(ScreenContext& c) {
   rt::Image& gift = picture(w, "gift", sheet, centred({0, 100}, {330, 330}), giftBoxSprite());
   pulse(gift.object(), 0.05f, 2.5f);
   uiNode(w, "rewardCoinParent", sheet, centred({0, 100}, {10, 10}));
-  auto& prize = uiNode(w, "prize", sheet, centred({0, -200}, {420, 130}));
-  rt::Text& value = label(w, "value", prize.object(), centred({-50, 0}, {300, 130}), "+50",
-                          {.size = 110, .color = colour::kOrange, .shadow = false});
-  picture(w, "coin", prize.object(), centred({150, 0}, {100, 100}), coinSprite());
+  // The amount ends 28 units before its coin, so up to four digits ("+1000")
+  // stay clear of it; the doubled "+100" sits about centred with its coin.
+  auto& prize = uiNode(w, "prize", sheet, centred({0, -200}, {760, 130}));
+  rt::Text& value = label(w, "value", prize.object(), centred({-148, 0}, {400, 130}), "+50",
+                          {.size = 110,
+                           .color = colour::kOrange,
+                           .shadow = false,
+                           .align = rt::TextAlignment::MiddleRight});
+  picture(w, "coin", prize.object(), centred({130, 0}, {100, 100}), coinSprite());
 
   Control twice = pillButton(w, "double", panel, onScreen({540, 470}, {620, 150}),
                              {.fill = colour::kGreen,

@@ -199,9 +199,12 @@ rt::SceneObject& coinCounter(rt::World& world, std::string name, SceneObject& pa
   rt::Image& back = box(world, std::move(name), parent, place, Color{0.12f, 0.08f, 0.22f, 0.3f},
                         place.size.y * 0.5f);
   SceneObject& counter = back.object();
+  // The amount ends a gap before the coin icon, so four digits stay clear of it.
+  constexpr float kGapBeforeIcon = 14;
+  const float iconLeft = place.size.x * place.pivot.x - kIcon * 0.5f;
   Place textAt{.anchor = {0, 0.5f},
                .at = {18, 0},
-               .size = {place.size.x - place.size.y - 8, place.size.y},
+               .size = {iconLeft - kGapBeforeIcon - 18, place.size.y},
                .pivot = {0, 0.5f}};
   rt::Text& amount = label(world, "label", counter, textAt, "0",
                            {.size = 52, .align = rt::TextAlignment::MiddleRight});
