@@ -105,6 +105,7 @@ void Autoplay::beforeFrame(rt::World& world) {
     enter(seen, screen);
   view_ = seen;
   if (seen == BotView::Ad) {
+    visit_.cardSeenAt = frame_;
     actOnAd(world);
     return;
   }

@@ -9,7 +9,9 @@
 // - Screens: a patient player's choices. On the home screen it taps empty
 //   space to start; on the fail screen it continues by video when the
 //   continue button is still usable, a video can be had and the internet is
-//   reachable, else it restarts; it closes interstitial cards and, after a
+//   reachable, and then waits for the video's outcome (it may outlast the
+//   countdown); it restarts when no continue came of it, or none could be
+//   asked; it closes interstitial cards and, after a
 //   video has played to its end, the video card (it never skips); on the
 //   clear screen it waits until the coins have landed and the chest counter
 //   stopped, then continues; it opens a full chest by video when it can,
@@ -99,8 +101,10 @@ class Autoplay {
   static constexpr int kSettleFrames = 24;
   static constexpr int kTapSpacingFrames = 20;
   // How long a video offer may take before the bot gives up on it (the
-  // card, if any, is waited for separately).
+  // card, if any, is waited for separately), and how long its outcome may
+  // take once its card has gone.
   static constexpr int kVideoPatienceFrames = 600;
+  static constexpr int kVideoAnswerFrames = 60;
 
  private:
   // One showing of one screen: what the bot did there.
@@ -110,6 +114,7 @@ class Autoplay {
     int64_t since = 0;
     bool videoAsked = false;
     int64_t videoAskedAt = 0;
+    int64_t cardSeenAt = 0;  // the last frame an advertising card covered it
     bool acted = false;    // the screen's main action was taken
     int64_t actedAt = 0;
     int actions = 0;       // taps on this screen so far
@@ -134,6 +139,8 @@ class Autoplay {
   void actOnHome(rt::World& world, UIManager& ui);
   void actOnPlay(rt::World& world, UIManager& ui);
   void actOnFail(rt::World& world, UIManager& ui);
+  // The continue's video was asked and its outcome may still come.
+  bool awaitsContinueVideo(UIManager& ui) const;
   void actOnClear(rt::World& world, UIManager& ui);
   void takeVideoOrDecline(rt::World& world, const char* videoButton);
   void actOnChest(rt::World& world, UIManager& ui);

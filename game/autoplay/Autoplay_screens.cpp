@@ -3,6 +3,7 @@
 // the screens' fields on UIManager and by their names under those screens.
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/screen_reading.h"
+#include "game/ball/BallController.h"
 #include "game/flow/UIManager.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
@@ -41,10 +42,21 @@ void Autoplay::actOnFail(rt::World& world, UIManager& ui) {
     }
     return;
   }
-  // Once asked, the video's answer may come while the countdown runs; when
-  // it has run out (or no video came), the restart is what is left.
-  if (visit_.videoAsked && canContinue) return;
+  // Once asked, the video may well outlast the countdown: the restart is
+  // what is left only when the video's outcome is in (or overdue) without a
+  // continue and the countdown has run out.
+  if (visit_.videoAsked && (canContinue || awaitsContinueVideo(ui))) return;
   if (tap(world, findShown(screen, "restart"))) ++counts_.restartsTapped;
+}
+
+bool Autoplay::awaitsContinueVideo(UIManager& ui) const {
+  // A finished video has revived the ball; the screen closes by itself.
+  BallController* ball = ui.activeBall();
+  if (ball && !ball->isOver) return true;
+  // A video's card shows while it plays, and its outcome follows the card.
+  if (visit_.cardSeenAt > visit_.videoAskedAt)
+    return frame_ - visit_.cardSeenAt < kVideoAnswerFrames;
+  return frame_ - visit_.videoAskedAt < kVideoPatienceFrames;
 }
 
 void Autoplay::actOnClear(rt::World& world, UIManager& ui) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/autoplay/screen_reading.h"
 #include "game/ball/BallController.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
@@ -26,6 +27,7 @@ struct Attempt {
   double playStartedAt = -1;  // game time the ball came into play
   double endedAt = -1;        // game time of the clear or the last death
   bool ballWasOver = false;
+  bool reviving = false;  // revived, and the fail screen not yet gone
 };
 
 Attempt freshAttempt(rt::World& world, int64_t frame) {
@@ -49,7 +51,14 @@ void follow(rt::World& world, Attempt& a, AutoplaySummary& sum) {
       ++sum.deaths;
       a.endedAt = now;
     }
-    if (!ball->isOver && a.ballWasOver) {
+    if (ball->isOver)
+      a.reviving = false;
+    else if (a.ballWasOver)
+      a.reviving = true;
+    // A revival is a continue once play goes on: the fail screen closed and
+    // no restart's fade under way (a restart reloads the scene first).
+    if (a.reviving && !isShown(ui->ovrCanvas) && !isShown(ui->fadeIn)) {
+      a.reviving = false;
       ++a.report.continues;
       ++sum.continues;
     }

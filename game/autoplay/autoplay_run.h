@@ -4,8 +4,8 @@
 //
 // A level attempt ends when it is cleared (the scene then reloads to the next
 // level) or when a death is followed by a restart (the scene reloads to the
-// same level). A death followed by a continue is counted, and the attempt
-// goes on.
+// same level). A death followed by a continue is counted once play goes on
+// (the fail screen closed, no restart under way), and the attempt goes on.
 #pragma once
 
 #include <cstdint>

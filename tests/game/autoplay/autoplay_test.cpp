@@ -70,8 +70,13 @@ TEST(Autoplay, DeathRateOnSpikedLevels) {
   EXPECT_LE(rate, 0.25);
 }
 
-TEST(Autoplay, ContinuesByVideoAfterADeath) {
+// The video answers after this many frames: well inside the fail screen's
+// countdown, or (a 5-second video) long after it has run out.
+class ContinuesByVideo : public ::testing::TestWithParam<int> {};
+
+TEST_P(ContinuesByVideo, AfterADeathWithoutARestart) {
   test::BotWorld b(10, 1);
+  b.videoDelayFrames = GetParam();
   b.breakAfter(3);
   std::vector<LevelReport> reports;
   AutoplaySummary s = playOneLevel(b, &reports);
@@ -85,7 +90,10 @@ TEST(Autoplay, ContinuesByVideoAfterADeath) {
   EXPECT_TRUE(reports[0].cleared);
   EXPECT_EQ(reports[0].deaths, 1);
   EXPECT_EQ(reports[0].continues, 1);
+  EXPECT_FALSE(b.prefs().hasKey(keys::kRestarts)) << "r_game is written by a restart only";
 }
+
+INSTANTIATE_TEST_SUITE_P(VideoFrames, ContinuesByVideo, ::testing::Values(30, 300));
 
 struct NoContinueCase {
   const char* what;

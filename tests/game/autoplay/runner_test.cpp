@@ -68,6 +68,37 @@ TEST(Runner, TheSameSeedPlaysTheSameGame) {
   EXPECT_NE(a.frames, other.frames) << "another seed builds other towers";
 }
 
+// A video that finishes after the restart was pressed revives the ball on
+// its way out of the scene: the level is played again, and that is no
+// continue.
+TEST(Runner, CountsAContinueOnlyWhenPlayGoesOn) {
+  test::BotWorld b(10, 2);
+  b.videoDelayFrames = 1 << 20;  // the test answers the video itself
+  b.breakAfter(3);
+  AutoplayOptions o = b.options(1);
+  o.maxFrames = 3 * AutoplayOptions::kFramesPerLevel;
+  bool restarted = false;
+  auto breakOnce = b.onFrame;
+  b.onFrame = [&](test::BotWorld& w) {
+    breakOnce(w);
+    UIManager* ui = w.ui();
+    if (restarted || !ui || w.videoAds.pending.empty()) return;
+    ui->tapToRestart();
+    w.videoAds.deliver(ShowResult::Finished);
+    restarted = true;
+  };
+  std::vector<LevelReport> reports;
+  AutoplaySummary s = b.run(o, &reports);
+  ASSERT_TRUE(restarted) << "the bot asked for the continue's video";
+  EXPECT_EQ(s.levelsCleared, 1);
+  EXPECT_EQ(s.deaths, 1);
+  EXPECT_EQ(s.restarts, 1);
+  EXPECT_EQ(s.continues, 0);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports[0].cleared);
+  EXPECT_EQ(reports[0].continues, 0);
+}
+
 // The app's platform: the simulated ad networks draw real cards that the
 // bot must close with their buttons, and a video pays only once it has
 // played to its end and been closed.
@@ -77,15 +108,15 @@ struct RealAdsWorld {
   std::unique_ptr<rt::PrefStore> store;
   std::unique_ptr<PlatformServices> services;
 
-  RealAdsWorld() {
+  explicit RealAdsWorld(const char* adsMode = "interactive", float adSeconds = 1.0f) {
     test::resetClassWideState();
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     std::string error;
     store = rt::PrefStore::open(folder.path(), world.log(), &error);
     PlatformOptions options;
-    options.adsMode = "interactive";  // cards wait for their buttons
-    options.adSeconds = 1.0f;
+    options.adsMode = adsMode;  // interactive: cards wait for their buttons
+    options.adSeconds = adSeconds;
     services = std::make_unique<PlatformServices>(world, store.get(), options);
     services->network.setOverride(true);
     services->ads.setLatency(0.1f);
@@ -101,8 +132,8 @@ struct RealAdsWorld {
   }
 };
 
-TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {
-  RealAdsWorld w;
+// One level in which the ball breaks once, after its third ring.
+AutoplaySummary playWithOneDeath(RealAdsWorld& w) {
   AutoplayOptions o;
   o.levels = 1;
   o.maxFrames = 3 * AutoplayOptions::kFramesPerLevel;
@@ -115,7 +146,12 @@ TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {
       broken = true;
     }
   };
-  AutoplaySummary s = runAutoplay(w.world, o);
+  return runAutoplay(w.world, o);
+}
+
+TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {
+  RealAdsWorld w;
+  AutoplaySummary s = playWithOneDeath(w);
   rt::AdNetwork& ads = w.services->ads;
   EXPECT_EQ(s.levelsCleared, 1);
   EXPECT_EQ(s.deaths, 1);
@@ -124,6 +160,23 @@ TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {
   EXPECT_GE(ads.interstitialShowCount(), 1) << "the game over offers one";
   EXPECT_EQ(s.bot.adsClosed, ads.interstitialShowCount() + ads.videoShowCount());
   EXPECT_FALSE(ads.isCardShown());
+}
+
+// The command line's --ads finish with its 5-second videos: the video
+// outlasts the fail screen's countdown (about 1.7 s), and the bot waits for
+// it to pay the continue instead of restarting the level meanwhile.
+TEST(Runner, WaitsForAContinueVideoLongerThanTheCountdown) {
+  RealAdsWorld w("finish", rt::AdNetwork::kDefaultVideoSeconds);
+  AutoplaySummary s = playWithOneDeath(w);
+  EXPECT_EQ(s.levelsCleared, 1);
+  EXPECT_EQ(s.attempts, 1) << "the level was played once, never restarted";
+  EXPECT_EQ(s.deaths, 1);
+  EXPECT_EQ(s.continues, 1);
+  EXPECT_EQ(s.restarts, 0);
+  EXPECT_EQ(s.bot.restartsTapped, 0);
+  EXPECT_EQ(s.bot.continuesAsked, 1);
+  EXPECT_EQ(w.services->ads.videoShowCount(), 1);
+  EXPECT_FALSE(w.store->hasKey(keys::kRestarts)) << "r_game is written by a restart only";
 }
 
 }  // namespace
