@@ -165,6 +165,22 @@ TEST(Replay, AReplayFileThatCannotBeWrittenIsReportedWithExitTwo) {
   }
 }
 
+// An unbounded read would fail on this memory limit instead of growing. AddressSanitizer
+// reserves terabytes of address space up front, so a sanitized build runs without the
+// limit; the time bound still catches an endless read there.
+#if defined(__SANITIZE_ADDRESS__)
+#define RINGRISE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RINGRISE_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifdef RINGRISE_TEST_UNDER_ASAN
+const std::string kMemoryBound;
+#else
+const std::string kMemoryBound = "ulimit -v 2000000; ";
+#endif
+
 TEST(Replay, EndlessOversizedAndFolderInputsAreRefusedWithExitTwo) {
   test::TempFolder dir;
   std::string oversized = dir / "oversized";
@@ -181,9 +197,7 @@ TEST(Replay, EndlessOversizedAndFolderInputsAreRefusedWithExitTwo) {
                         Case{oversized, "is not a replay file (it is larger than any recording)"},
                         Case{longLine, "is damaged at line 2"},
                         Case{dir.path(), "is a folder, not a replay file"}}) {
-    // An unbounded read would fail on this memory limit instead of growing.
-    Outcome r =
-        run("--replay " + c.file + " --profile " + (dir / "p"), "ulimit -v 2000000; " + kBounded);
+    Outcome r = run("--replay " + c.file + " --profile " + (dir / "p"), kMemoryBound + kBounded);
     EXPECT_EQ(r.code, 2) << c.file << "\n" << r.out;
     EXPECT_NE(r.out.find("'" + c.file + "' " + c.says), std::string::npos) << c.file << "\n"
                                                                            << r.out;
