@@ -130,7 +130,12 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
     std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
                 s.bot.giftsCollected, s.bot.wheelSpins);
   std::printf("\n");
-  return s.hitFrameCap && s.levelsCleared < o.levels ? 1 : 0;
+  if (s.hitFrameCap && s.levelsCleared < o.levels) {
+    std::printf("stopped by the frame limit before level %d of %d was cleared\n",
+                s.levelsCleared + 1, o.levels);
+    return 1;
+  }
+  return 0;
 }
 
 int runLoop(rt::World& world, const AppOptions& o) {

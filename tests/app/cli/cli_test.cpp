@@ -217,7 +217,8 @@ TEST(Cli, ZeroFramesRunsNoFrameAndExits) {
                         Case{"--frames 0", 0, ""},  // no window is opened for no frames
                         Case{"--replay " + emptyReplay, 0, ""},
                         // The bot's frame cap is reached before any level, as with --frames 1.
-                        Case{"--headless --autoplay --frames 0", 1, "summary: 0 levels cleared"}}) {
+                        Case{"--headless --autoplay --frames 0", 1,
+                             "stopped by the frame limit before level 1 of"}}) {
     Outcome r = run(c.args + " --profile " + (dir / "p"), kBounded);
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
