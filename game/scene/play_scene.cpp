@@ -179,6 +179,18 @@ struct Hud {
   SceneObject* hand = nullptr;
 };
 
+// A level number inside its badge: long numbers (levels go past 9999) get
+// smaller rather than spill over the disc's edge.
+rt::Text& badgeNumber(rt::World& world, SceneObject& badge, Color color) {
+  rt::Text& t = label(world, badge, 50, color, "1");
+  // The disc's curve leaves less room at its sides; one line only, so a long
+  // number shrinks instead of wrapping.
+  t.rectTransform().setSizeDelta({-22, -46});
+  t.setOverflow(rt::TextOverflow::ShrinkToFit);
+  t.setMinFontSize(16);
+  return t;
+}
+
 void buildLevelBar(rt::World& world, SceneObject& front, Hud& hud) {
   constexpr float kBadge = 104, kBarHeight = 34;
   auto& bar = uiObject(world, "LevelBar", front, {0.5f, 1}, {0, -205}, {600, kBarHeight});
@@ -203,7 +215,8 @@ void buildLevelBar(rt::World& world, SceneObject& front, Hud& hud) {
   nextFill.setFillMethod(rt::Image::FillMethod::Vertical);
   nextFill.setFillOrigin(rt::Image::FillOrigin::Bottom);
   nextFill.setFillAmount(0);
-  hud.nextLevel = &label(world, next.object(), 50, Color::white(), "2");
+  hud.nextLevel = &badgeNumber(world, next.object(), Color::white());
+  hud.nextLevel->setText("2");
   hud.nextLevel->setSoftShadow();
   auto& ring = rt::RectTransform::create(world, "outline", &next.object());
   ring.stretchToParent();
@@ -212,7 +225,7 @@ void buildLevelBar(rt::World& world, SceneObject& front, Hud& hud) {
   // [2] the current level: a full white disc with a dark number.
   auto& current = uiObject(world, "LevelBadge", bar.object(), {0, 0.5f}, {0, 0}, {kBadge, kBadge});
   image(current.object(), Color::white(), kBadge * 0.5f).setBottomEdge(6, Color{0, 0, 0, 0.15f});
-  hud.level = &label(world, current.object(), 50, kInk, "1");
+  hud.level = &badgeNumber(world, current.object(), kInk);
 }
 
 void buildScore(rt::World& world, SceneObject& front, Hud& hud) {

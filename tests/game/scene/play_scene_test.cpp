@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "game/ball/BallController.h"
+#include "game/core/pref_keys.h"
 #include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/level/tower_plan.h"
@@ -17,6 +18,9 @@
 #include "game/sound/SoundManager.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/Font.h"
+#include "runtime/render/text_layout.h"
+#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/support/game_world.h"
@@ -135,6 +139,40 @@ TEST_F(PlayScene, TheFirstFramesShowTheThemeAndTheLevelNumbers) {
   EXPECT_EQ(cam->backgroundBottom, theme.bottom);
   EXPECT_EQ(ui->lvlTxt->text(), "1");
   EXPECT_EQ(ui->nxtLvlTxt->text(), "2");
+}
+
+// Levels have no end: the numbers in the level bar's badges stay on one line
+// inside their discs however many digits they have.
+TEST(PlaySceneBadges, LevelNumbersOfAnyLengthFitTheirBadges) {
+  std::string why;
+  std::unique_ptr<rt::Font> font = rt::Font::load(rt::Font::kDefaultPath, &why);
+  if (!font) GTEST_SKIP() << "no font: " << why;
+  for (int level : {7, 999, 9999, 99999, 100000}) {
+    SCOPED_TRACE(level);
+    test::GameWorld game;
+    game.prefs().setInt(keys::kLevel, level);
+    game.world->registerScene(1, "play", buildPlayScene);
+    game.world->loadSceneNow(1);
+    game.frames(3);
+    UIManager* ui = game.world->findObjectOfType<UIManager>();
+    ASSERT_NE(ui, nullptr);
+    for (rt::Text* label : {ui->lvlTxt.get(), ui->nxtLvlTxt.get()}) {
+      ASSERT_NE(label, nullptr);
+      rt::TextLayoutRequest rq;
+      rq.text = label->text();
+      rq.fontSize = label->fontSize();
+      rq.minFontSize = label->minFontSize();
+      rq.alignment = label->alignment();
+      rq.overflow = label->overflow();
+      rq.rect = label->rectTransform().rect();
+      rt::TextLayout layout = rt::layoutText(*font, rq);
+      EXPECT_TRUE(layout.fits) << label->text();
+      EXPECT_EQ(layout.lineCount, 1) << label->text();
+      // The badge is a disc: the number stays inside the square the disc holds.
+      const rt::Rect badge = label->object().parent()->getComponent<rt::RectTransform>()->rect();
+      EXPECT_LE(layout.bounds.width, badge.width * 0.85f) << label->text();
+    }
+  }
 }
 
 // In a portrait window the ball sits in the lower third with the next two
