@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "game/ball/BallController.h"
-#include "game/core/pref_keys.h"
 #include "game/ball/cameraFollow.h"
+#include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/level/tower_plan.h"
 #include "game/scene/palette.h"
@@ -20,8 +20,8 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/Font.h"
 #include "runtime/render/text_layout.h"
-#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/support/game_world.h"
 
