@@ -171,8 +171,16 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     Uint64 now = SDL_GetPerformanceCounter();
     double elapsed = double(now - last) / ticksPerSecond;
     last = now;
-    if (state.minimized) {
-      // Nothing to show: sleep on the event queue, and owe no frames after.
+    if (state.minimized || (state.paused && presented)) {
+      // In the background the game stands still, as a paused phone game does:
+      // no frames (the ball cannot fall while nobody looks), a repaint when
+      // the window is uncovered, a sleep on the event queue, and no frames
+      // owed afterwards.
+      if (!state.minimized && state.repaint) {
+        renderer->render(world, world.screen().width, world.screen().height);
+        window->present();
+        state.repaint = false;
+      }
       pacer.reset();
       SDL_WaitEventTimeout(nullptr, 250);
       last = SDL_GetPerformanceCounter();

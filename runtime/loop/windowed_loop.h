@@ -17,7 +17,7 @@
 //      scene change, the idle time goes to the renderer's warm-up a step at
 //      a time (GlRenderer::warmUp) until it has nothing left to do, and then
 //      the loop sleeps until the next frame is due or an event arrives. A
-//      minimised window runs no frames at all.
+//      minimised or paused (unfocused) window runs no frames at all.
 // The loop ends when the window is closed or the game calls World::quit().
 #pragma once
 
