@@ -26,6 +26,7 @@
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
 #include "runtime/ui/Animator.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 
 namespace game {
@@ -59,7 +60,12 @@ SceneObject& column(rt::World& w, SceneObject& home, const char* name, float sid
   return r.object();
 }
 
-Place slot(float y) { return {.anchor = {0.5f, 0}, .at = {0, y}, .size = {kCircle, kCircle}}; }
+// A slot `y` units above the reference screen's bottom, held at the same
+// distance from its middle as the centred content (see onScreen).
+Place slot(float y) {
+  const float middle = rt::Canvas::kReferenceResolution.y * 0.5f;
+  return {.anchor = {0.5f, 0.5f}, .at = {0, y - middle}, .size = {kCircle, kCircle}};
+}
 
 void buildSettings(ScreenContext& c, SceneObject& home) {
   rt::World& w = c.world;

@@ -8,6 +8,7 @@
 #include "game/scene/ui_sprites.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/Canvas.h"
 
 namespace game {
 
@@ -17,7 +18,12 @@ using rt::Vec2;
 
 Color edgeOf(Color face) { return {face.r * 0.72f, face.g * 0.68f, face.b * 0.78f, face.a}; }
 
-Place onScreen(Vec2 centre, Vec2 size) { return {.anchor = {0, 0}, .at = centre, .size = size}; }
+Place onScreen(Vec2 centre, Vec2 size) {
+  // Anchored at the parent's middle, so the reference layout stays centred
+  // in a window of another shape (the canvas is then wider or taller).
+  const Vec2 middle = rt::Canvas::kReferenceResolution * 0.5f;
+  return {.anchor = {0.5f, 0.5f}, .at = centre - middle, .size = size};
+}
 
 Place centred(Vec2 offset, Vec2 size) { return {.at = offset, .size = size}; }
 

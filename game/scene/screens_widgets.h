@@ -57,8 +57,9 @@ struct Place {
   rt::Vec2 pivot{0.5f, 0.5f};
 };
 
-// A point of the reference screen measured from its bottom-left corner
-// (anchors at the parent's bottom-left), for full-screen parents.
+// A point of the reference screen measured from its bottom-left corner, for
+// full-screen parents (anchored at the parent's middle, so the layout stays
+// centred when the window has another shape).
 Place onScreen(rt::Vec2 centre, rt::Vec2 size);
 // Centred on the parent's centre plus an offset.
 Place centred(rt::Vec2 offset, rt::Vec2 size);
