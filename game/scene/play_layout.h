@@ -60,6 +60,20 @@ inline constexpr float kBallBodyRadius = 0.42f;  // the visible sphere, object u
 inline constexpr float kBallStartY =
     kBaseTopY + (kBallColliderRadius - kBallColliderCenterY) * kBallScale;
 
+// ---- the coin counter (the HUD's, and the copies on screens that hide it) ----
+// Anchored at the top right; its pivot sits on the coin icon, where flying
+// coins home in. The amount, right-aligned, ends a gap before the icon so
+// four digits stay clear of it.
+inline constexpr float kCoinCounterWidth = 250;
+inline constexpr float kCoinCounterHeight = 84;
+inline constexpr float kCoinIconSize = 70;
+inline constexpr float kCoinPivotX =
+    (kCoinCounterWidth - kCoinCounterHeight * 0.5f) / kCoinCounterWidth;
+inline constexpr rt::Vec2 kCoinCounterAt{-36 - kCoinCounterHeight * 0.5f, -80};
+inline constexpr float kCoinAmountLeft = 18;
+inline constexpr float kCoinAmountWidth =
+    kCoinCounterWidth * kCoinPivotX - kCoinIconSize * 0.5f - 14 - kCoinAmountLeft;
+
 // ---- the camera (cameraFollow eases toward the ball's position - offset) ----
 inline constexpr rt::Vec3 kCameraOffset{0, -3.0f, 10.2f};
 inline constexpr float kCameraPitchDegrees = 5.5f;  // looking slightly down

@@ -244,23 +244,17 @@ void buildScore(rt::World& world, SceneObject& front, Hud& hud) {
 }
 
 void buildCoinDisplay(rt::World& world, SceneObject& front, Hud& hud) {
-  // The pivot sits on the coin icon: flying coins home in on it.
-  constexpr float kWidth = 250, kHeight = 84, kIcon = 70;
-  const float pivotX = (kWidth - kHeight * 0.5f) / kWidth;
   auto& display = rt::RectTransform::create(world, "coinDisplay", &front);
   display.setAnchors({1, 1}, {1, 1});
-  display.setPivot({pivotX, 0.5f});
-  display.setSize({kWidth, kHeight});
-  display.setAnchoredPosition({-36 - kHeight * 0.5f, -80});
-  image(display.object(), kPanelShade, kHeight * 0.5f);
+  display.setPivot({kCoinPivotX, 0.5f});
+  display.setSize({kCoinCounterWidth, kCoinCounterHeight});
+  display.setAnchoredPosition(kCoinCounterAt);
+  image(display.object(), kPanelShade, kCoinCounterHeight * 0.5f);
 
-  // The amount ends a gap before the coin icon, so four digits stay clear of it.
-  constexpr float kGapBeforeIcon = 14;
-  const float iconLeft = kWidth * pivotX - kIcon * 0.5f;
   auto& text = uiObject(world, "label", display.object(), {0, 0.5f}, {0, 0},
-                        {iconLeft - kGapBeforeIcon - 18, kHeight});
+                        {kCoinAmountWidth, kCoinCounterHeight});
   text.setPivot({0, 0.5f});
-  text.setAnchoredPosition({18, 0});
+  text.setAnchoredPosition({kCoinAmountLeft, 0});
   auto& t = text.object().addComponent<rt::Text>();
   t.setFontSize(52);
   t.setColor(Color::white());
@@ -269,8 +263,8 @@ void buildCoinDisplay(rt::World& world, SceneObject& front, Hud& hud) {
   t.setText("0");
   hud.coins = &t;
 
-  auto& icon =
-      uiObject(world, "coinIcon", display.object(), {pivotX, 0.5f}, {0, 0}, {kIcon, kIcon});
+  auto& icon = uiObject(world, "coinIcon", display.object(), {kCoinPivotX, 0.5f}, {0, 0},
+                        {kCoinIconSize, kCoinIconSize});
   image(icon.object(), Color::white(), 0).setSprite(coinSprite());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/level/AnimationScript.h"
+#include "game/scene/play_layout.h"
 #include "game/scene/screens_motion.h"
 #include "game/scene/skins.h"
 #include "game/scene/ui_sprites.h"
@@ -188,35 +189,23 @@ Control textButton(rt::World& world, std::string name, SceneObject& parent, cons
 }
 
 rt::SceneObject& coinCounter(rt::World& world, std::string name, SceneObject& parent) {
-  // The HUD's counter: anchored top right, its pivot on the coin icon.
-  constexpr float kWidth = 250, kHeight = 84, kIcon = 70;
-  const float pivotX = (kWidth - kHeight * 0.5f) / kWidth;
-  Place place{.anchor = {1, 1},
-              .at = {-36 - kHeight * 0.5f, -80},
-              .size = {kWidth, kHeight},
-              .pivot = {pivotX, 0.5f}};
-  if (SceneObject* hud = world.find("coinDisplay"))
-    if (auto* r = hud->getComponent<rt::RectTransform>()) {
-      place = {.anchor = r->anchorMin(),
-               .at = r->anchoredPosition(),
-               .size = r->size(),
-               .pivot = r->pivot()};
-    }
+  // Where the HUD's counter stands, so coins fly to the same place.
+  const Place place{.anchor = {1, 1},
+                    .at = kCoinCounterAt,
+                    .size = {kCoinCounterWidth, kCoinCounterHeight},
+                    .pivot = {kCoinPivotX, 0.5f}};
   rt::Image& back = box(world, std::move(name), parent, place, Color{0.12f, 0.08f, 0.22f, 0.3f},
-                        place.size.y * 0.5f);
+                        kCoinCounterHeight * 0.5f);
   SceneObject& counter = back.object();
-  // The amount ends a gap before the coin icon, so four digits stay clear of it.
-  constexpr float kGapBeforeIcon = 14;
-  const float iconLeft = place.size.x * place.pivot.x - kIcon * 0.5f;
   Place textAt{.anchor = {0, 0.5f},
-               .at = {18, 0},
-               .size = {iconLeft - kGapBeforeIcon - 18, place.size.y},
+               .at = {kCoinAmountLeft, 0},
+               .size = {kCoinAmountWidth, kCoinCounterHeight},
                .pivot = {0, 0.5f}};
   rt::Text& amount = label(world, "label", counter, textAt, "0",
                            {.size = 52, .align = rt::TextAlignment::MiddleRight});
   showStoredCoins(amount);
-  picture(world, "coinIcon", counter, {.anchor = {place.pivot.x, 0.5f}, .size = {kIcon, kIcon}},
-          coinSprite());
+  picture(world, "coinIcon", counter,
+          {.anchor = {kCoinPivotX, 0.5f}, .size = {kCoinIconSize, kCoinIconSize}}, coinSprite());
   return counter;
 }
 
