@@ -20,9 +20,10 @@ struct GlWindowOptions {
   bool resizable = true;
   bool highDpi = true;
   bool vsync = true;
-  // 24 bits: with 16, the edges where a ring's pieces meet (faces touching at
-  // right angles) flicker through each other at tower distances.
-  int depthBits = 24;
+  // None: the renderer draws the 3D scene into a target of its own with a
+  // depth buffer, and the interface, which needs none, straight into the
+  // window (see SceneTarget).
+  int depthBits = 0;
 };
 
 class GlWindow {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/render/SceneTarget.h"
 #include "runtime/render/gl_shaders.h"
 #include "runtime/render/text_layout.h"
 #include "runtime/scene/Log.h"
@@ -56,12 +57,13 @@ bool CanvasPass::init(std::string* error) {
   using namespace shaders;
   const std::string rounded = std::string(kUiRoundedCoverage) + kUiRoundedMain;
   const std::string sprite = std::string(kUiRoundedCoverage) + kUiSpriteMain;
-  const char* names[kKindCount] = {"interface (solid)", "interface (rounded)", "interface (sprite)",
-                                   "interface (glyph)"};
-  const char* fragments[kKindCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(), kUiGlyphFragment};
-  for (int k = 0; k < kKindCount; ++k) {
+  const char* names[kProgramCount] = {"interface (solid)", "interface (rounded)",
+                                      "interface (sprite)", "interface (glyph)"};
+  const char* fragments[kProgramCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(),
+                                          kUiGlyphFragment};
+  for (int k = 0; k < kProgramCount; ++k) {
     if (!programs_[k].build(names[k], kUiVertex, fragments[k], error)) return false;
-    canvasSizeSlots_[k] = programs_[k].uniform("u_canvasSize");
+    toClipSlots_[k] = programs_[k].uniform("u_toClip");
     programs_[k].use();
     glUniform1i(programs_[k].uniform("u_texture"), 0);
   }
@@ -102,6 +104,7 @@ void CanvasPass::place(const Piece& p, const Vec2* points, size_t count, float d
 
 void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats& stats) {
   if (pending_.empty()) return;
+  if (kind == kSolid && opaque) kind = kOpaque;
   // A piece is drawn before every later kind of its layer: if it overlaps a
   // piece already waiting there, the layer so far must go first.
   bool conflict = kind == kSprite && spriteTexture_ && texture != spriteTexture_;
@@ -114,9 +117,8 @@ void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats&
   if (conflict) flushLayer(stats);
   Batch& b = layer_[kind];
   b.vertices.insert(b.vertices.end(), pending_.begin(), pending_.end());
-  if (kind != kSolid) b.bounds.push_back(pendingBounds_);  // nothing is drawn before solids
-  if (kind == kSolid && !opaque) solidOpaque_ = false;
-  if (kind == kSolid && opaque) opaqueArea_ += double(pendingBounds_.width) * pendingBounds_.height;
+  if (kind != kOpaque) b.bounds.push_back(pendingBounds_);  // nothing is drawn before opaque pieces
+  if (kind == kOpaque) opaqueArea_ += double(pendingBounds_.width) * pendingBounds_.height;
   if (kind == kSprite) spriteTexture_ = texture;
   pending_.clear();
 }
@@ -132,6 +134,23 @@ void CanvasPass::setScissor(Command& c) const {
   c.sh = int(std::max(0.0f, y1 - y0));
 }
 
+void CanvasPass::applyScissor(const Command& c) const {
+  if (!c.clipped) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(c.sx, flipsY_ ? targetHeight_ - c.sy - c.sh : c.sy, c.sw, c.sh);
+}
+
+void CanvasPass::setCanvasToClip(int program, const Prepared& p) const {
+  const float sx = 2 / p.canvasSize.x, sy = 2 / p.canvasSize.y;
+  if (flipsY_)
+    glUniform4f(toClipSlots_[program], sx, -sy, -1, 1);
+  else
+    glUniform4f(toClipSlots_[program], sx, sy, -1, -1);
+}
+
 void CanvasPass::flushLayer(CanvasPassStats& stats) {
   for (int k = 0; k < kKindCount; ++k) {
     Batch& b = layer_[k];
@@ -140,8 +159,7 @@ void CanvasPass::flushLayer(CanvasPassStats& stats) {
     c.kind = k;
     c.first = GLint(vertices_.size());
     c.count = GLsizei(b.vertices.size());
-    // Opaque plain colour needs no blending: it only writes.
-    c.blend = !(k == kSolid && solidOpaque_);
+    c.blend = k != kOpaque;
     c.texture = k == kSprite ? (spriteTexture_ ? spriteTexture_ : sprites_.white()) : atlasTexture_;
     setScissor(c);
     vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
@@ -150,7 +168,6 @@ void CanvasPass::flushLayer(CanvasPassStats& stats) {
     b.vertices.clear();
     b.bounds.clear();
   }
-  solidOpaque_ = true;
   spriteTexture_ = 0;
 }
 
@@ -186,20 +203,15 @@ void CanvasPass::drawOccluders() {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  programs_[kSolid].use();
+  programs_[programOf(kOpaque)].use();
   for (size_t i = 0; i < prepared_; ++i) {
     const Prepared& p = preparedList_[i];
     if (p.layer != kOverScene) continue;
-    glUniform2f(canvasSizeSlots_[kSolid], p.canvasSize.x, p.canvasSize.y);
+    setCanvasToClip(programOf(kOpaque), p);
     bindGeometry(p);
     for (const Command& c : p.commands) {
-      if (c.isMesh || c.kind != kSolid || c.blend) continue;
-      if (c.clipped) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(c.sx, c.sy, c.sw, c.sh);
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
+      if (c.isMesh || c.kind != kOpaque) continue;
+      applyScissor(c);
       glDrawArrays(GL_TRIANGLES, c.first, c.count);
     }
   }
@@ -244,21 +256,16 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
   };
-  for (int k = 0; k < kKindCount; ++k) {
+  for (int k = 0; k < kProgramCount; ++k) {
     programs_[k].use();
-    glUniform2f(canvasSizeSlots_[k], prepared.canvasSize.x, prepared.canvasSize.y);
+    setCanvasToClip(k, prepared);
   }
   beginQuads();
   int program = -1;
   GLuint texture = 0;
   int blend = -1;
   for (const Command& c : prepared.commands) {
-    if (c.clipped) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(c.sx, c.sy, c.sw, c.sh);
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
+    applyScissor(c);
     if (c.isMesh) {
       // A model sorts against itself only: its own screen area's depth is
       // cleared (a full-screen clear costs as much as a full-screen draw).
@@ -276,7 +283,8 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
       } else {
         glDisable(GL_BLEND);
       }
-      meshPass_.begin(prepared.ortho, {0, 0, -1, 0}, *lighting_);
+      meshPass_.begin(flipsY_ ? SceneTarget::flippedY(prepared.ortho) : prepared.ortho,
+                      {0, 0, -1, 0}, *lighting_, flipsY_);
       meshPass_.draw(*c.mesh, c.model, *c.material);
       meshPass_.end();
       glDepthMask(GL_TRUE);
@@ -287,9 +295,9 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
       ++stats.meshes;
       continue;
     }
-    if (c.kind != program) {
-      programs_[c.kind].use();
-      program = c.kind;
+    if (programOf(c.kind) != program) {
+      program = programOf(c.kind);
+      programs_[program].use();
     }
     if ((c.kind == kSprite || c.kind == kGlyph) && c.texture != texture) {
       glBindTexture(GL_TEXTURE_2D, c.texture);

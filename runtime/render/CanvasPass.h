@@ -58,6 +58,12 @@ class CanvasPass {
   // before the 3D scene, then drawPrepared(kOverScene) over it.
   enum Layer { kBehindScene, kOverScene };
   void beginFrame() { prepared_ = 0; }
+  // The framebuffer that the next draws go to: its height in pixels, and
+  // whether the picture is stored upside down in it (see SceneTarget).
+  void setTarget(int height, bool flipsY) {
+    targetHeight_ = height;
+    flipsY_ = flipsY;
+  }
   void prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats& stats);
   // Marks the depth under opaque plain-colour pieces over the scene as
   // nearest, so the 3D scene skips the pixels the interface will cover
@@ -87,7 +93,13 @@ class CanvasPass {
     float radius;
     uint8_t rgba[4];
   };
-  enum Kind { kSolid, kRounded, kSprite, kGlyph, kKindCount };
+  // Kinds of piece, in the order a layer draws them: opaque plain colour
+  // first (it only writes, and nothing of its layer is under it), then
+  // blended plain colour, rounded corners, sprites and glyphs.
+  enum Kind { kOpaque, kSolid, kRounded, kSprite, kGlyph, kKindCount };
+  // The programs: both plain kinds share one.
+  static constexpr int kProgramCount = kKindCount - 1;
+  static int programOf(int kind) { return kind == kOpaque ? 0 : kind - 1; }
   struct Batch {
     std::vector<Vertex> vertices;
     std::vector<Rect> bounds;  // canvas-space bounds of the pieces, for overlap tests
@@ -133,6 +145,8 @@ class CanvasPass {
   // Turns the layer's batches into commands.
   void flushLayer(CanvasPassStats& stats);
   void setScissor(Command& c) const;
+  void applyScissor(const Command& c) const;
+  void setCanvasToClip(int program, const Prepared& p) const;
   void bindGeometry(const Prepared& p);
   void execute(const Prepared& p, CanvasPassStats& stats);
 
@@ -142,14 +156,15 @@ class CanvasPass {
   StreamBufferPool& streams_;
   const Font* font_ = nullptr;
   GlyphAtlas* atlas_ = nullptr;
-  GlProgram programs_[kKindCount];
-  GLint canvasSizeSlots_[kKindCount] = {-1, -1, -1, -1};
+  GlProgram programs_[kProgramCount];
+  GLint toClipSlots_[kProgramCount] = {-1, -1, -1, -1};
+  int targetHeight_ = 0;
+  bool flipsY_ = false;
   GLuint vao_ = 0, atlasTexture_ = 0;
   bool warnedNoFont_ = false, warnedAtlasFull_ = false;
 
   // The layer being built, and the piece being made.
   Batch layer_[kKindCount];
-  bool solidOpaque_ = true;
   GLuint spriteTexture_ = 0;
   double opaqueArea_ = 0;
   std::vector<Vertex> pending_;

@@ -70,6 +70,8 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::render(World& world, int width, int height) {
   stats_ = RenderStats{};
   if (width <= 0 || height <= 0) return;
+  GLint destination = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &destination);
   streams_.beginFrame();
   glViewport(0, 0, width, height);
   glDisable(GL_DITHER);
@@ -87,18 +89,24 @@ void GlRenderer::render(World& world, int width, int height) {
     ++stats_.canvases;
   }
 
-  // With a camera the background covers every pixel, so only depth is cleared
-  // (a full-screen clear costs as much as a draw on a software rasteriser).
   Camera* camera = Camera::main(world);
-  if (!warming_) {
-    glClearColor(0, 0, 0, 1);
-    glClear(camera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  if (camera) {
+  if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
     drawScene(world, *camera, width, height);
+    sceneTarget_.copyToDestination();
   } else {
-    canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+    // Without a camera (or without an offscreen target, where the driver
+    // refuses one) everything is drawn straight into the destination.
+    if (!warming_) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    canvasPass_->setTarget(height, false);
+    if (camera)
+      drawScene(world, *camera, width, height);
+    else
+      canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
   }
+  canvasPass_->setTarget(height, false);
   canvasPass_->drawPrepared(CanvasPass::kOverScene, lighting_, stats_.ui);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -185,33 +193,45 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
-  // The background: one triangle over the target, without depth, which a
+  // Into the scene target when there is one (see SceneTarget), drawn upside
+  // down there when it is copied to the window.
+  const bool toTarget = sceneTarget_.ready();
+  const bool flipped = toTarget && sceneTarget_.flipsY();
+  const Mat4 drawnViewProjection = flipped ? SceneTarget::flippedY(viewProjection) : viewProjection;
+  canvasPass_->setTarget(height, flipped);
+
+  // The background: a rectangle over the target, without depth, which a
   // software rasteriser fills fastest of all (measured: drawing it after the
   // opaque meshes, depth-tested, costs more than the pixels it saves).
+  if (toTarget) sceneTarget_.bindColourOnly();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);  // whatever winding the last mesh of a frame left set
   glDepthMask(GL_FALSE);
   background_.use();
-  const Color& top = camera.backgroundTop;
-  const Color& bottom = camera.backgroundBottom;
+  const Color& top = flipped ? camera.backgroundBottom : camera.backgroundTop;
+  const Color& bottom = flipped ? camera.backgroundTop : camera.backgroundBottom;
   glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
   glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
   glDepthMask(GL_TRUE);
   canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+  if (toTarget) {
+    sceneTarget_.bindWithDepth();
+    if (!warming_) glClear(GL_DEPTH_BUFFER_BIT);
+  }
   constexpr double kOccluderShare = 0.3;
   if (canvasPass_->occludedPixels() >= kOccluderShare * width * height) canvasPass_->drawOccluders();
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
+  meshPass_.begin(drawnViewProjection, {eye.x, eye.y, eye.z, 1}, lighting_, flipped);
   for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
   meshPass_.end();
 
   if (!transparent_.empty()) {
-    meshPass_.begin(viewProjection, {eye.x, eye.y, eye.z, 1}, lighting_);
+    meshPass_.begin(drawnViewProjection, {eye.x, eye.y, eye.z, 1}, lighting_, flipped);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const Draw& d : transparent_) {
@@ -233,7 +253,7 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     if (t->enabled()) effectPass_.add(*t, now);
   for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
     if (p->enabled()) effectPass_.add(*p);
-  stats_.effectDraws = effectPass_.draw(viewProjection, streams_);
+  stats_.effectDraws = effectPass_.draw(drawnViewProjection, streams_);
 }
 
 }  // namespace rt

@@ -2,14 +2,18 @@
 // framebuffer bound when render() is called:
 //   1. every enabled Canvas is laid out (by sort order, each tree walked in
 //      pre-order) and its geometry uploaded,
-//   2. the main camera's background gradient (a plain clear without a camera),
-//      then the canvases behind the scene (kBehindSceneSortOrder); where
-//      opaque interface over the scene covers much of the screen, its depth
-//      is marked first so the scene behind it is not shaded,
-//   3. opaque meshes of the 3D scene from the main camera, near to far (back
-//      faces culled, depth-tested),
-//   4. transparent meshes far to near, then trails and particles,
-//   5. the other canvases, over the scene.
+//   2. with a main camera, into the scene target (see SceneTarget): the
+//      camera's background gradient and the canvases behind the scene
+//      (kBehindSceneSortOrder); where opaque interface over the scene covers
+//      much of the screen, its depth is marked first so the scene behind it
+//      is not shaded; then the opaque meshes of the 3D scene, near to far
+//      (back faces culled, depth-tested), the transparent ones far to near,
+//      trails and particles; the target is then copied to the framebuffer
+//      (without a camera, the framebuffer is cleared instead),
+//   3. the other canvases, over the scene, straight into the framebuffer
+//      (which needs no depth buffer: a model under a canvas is drawn with
+//      its back faces culled, right for the convex models an interface
+//      shows, such as balls).
 // Needs a current OpenGL ES 3.0 context for its whole life (the main loop
 // makes one, windowed or offscreen). Never touches the World's state: the
 // same frames run with or without it.
@@ -27,6 +31,7 @@
 #include "runtime/render/GpuMeshCache.h"
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
+#include "runtime/render/SceneTarget.h"
 #include "runtime/render/SpriteTextureCache.h"
 #include "runtime/render/StreamBufferPool.h"
 
@@ -98,6 +103,7 @@ class GlRenderer {
   MeshPass meshPass_;
   EffectPass effectPass_;
   std::unique_ptr<CanvasPass> canvasPass_;
+  SceneTarget sceneTarget_;
   GlProgram background_;
   GLint backgroundTop_ = -1, backgroundBottom_ = -1;
   GLuint emptyVao_ = 0;

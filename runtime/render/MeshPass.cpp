@@ -49,6 +49,7 @@ bool MeshPass::Slots::build(const char* name, const std::string& vs, const std::
   pattern = program.uniform("u_pattern");
   lightDirection = program.uniform("u_lightDirection");
   lightColor = program.uniform("u_lightColor");
+  specular = program.uniform("u_specular");
   skyAmbient = program.uniform("u_skyAmbient");
   groundAmbient = program.uniform("u_groundAmbient");
   twoSided = program.uniform("u_twoSided");
@@ -72,7 +73,8 @@ bool MeshPass::init(std::string* error) {
          patternLit_.build("mesh (patterned)", patternVertex, patternFragment, error);
 }
 
-void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
+void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l, bool mirrored) {
+  mirrored_ = mirrored;
   Vec3 d = l.towardsLight.normalized();
   for (Slots* s : {&vertexLit_, &pixelLit_, &patternLit_}) {
     s->program.use();
@@ -80,6 +82,7 @@ void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l) {
     glUniform4f(s->eye, eye.x, eye.y, eye.z, eye.w);
     glUniform3f(s->lightDirection, d.x, d.y, d.z);
     glUniform3f(s->lightColor, l.light.r, l.light.g, l.light.b);
+    light_ = l.light;
     glUniform3f(s->skyAmbient, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
     glUniform3f(s->groundAmbient, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
     s->lastMaterial = nullptr;
@@ -108,6 +111,8 @@ void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Ma
                 m.patternScale > 0.05f ? m.patternScale : 0.05f);
     glUniform1i(s->pattern, int(m.pattern));
     glUniform1f(s->twoSided, m.doubleSided ? 1.0f : 0.0f);
+    const Vec4 h = specularOf(m, light_, s == &patternLit_);
+    glUniform4f(s->specular, h.x, h.y, h.z, h.w);
     s->lastMaterial = &m;
   }
   if (m.doubleSided) {
@@ -116,9 +121,21 @@ void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Ma
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
   }
-  glFrontFace(mesh.frontIsClockwise != mirrors ? GL_CW : GL_CCW);
+  glFrontFace(mesh.frontIsClockwise != (mirrors != mirrored_) ? GL_CW : GL_CCW);
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+Vec4 MeshPass::specularOf(const Material& m, Color light, bool tintPerPixel) {
+  const float gloss = clamp01(m.glossiness);
+  if (gloss <= 0 || m.unlit) return {0, 0, 0, 1};
+  const float strength = 0.25f + 0.75f * gloss;
+  // A metal's highlight takes its colour (patterned pieces tint per pixel).
+  const float metallic = tintPerPixel ? 0 : clamp01(m.metallic);
+  auto tint = [&](float c) { return 1 + (c * 1.6f - 1) * metallic; };
+  const float powerLog2 = (12 + (110 - 12) * gloss) * 1.442695f;
+  return {light.r * strength * tint(m.color.r), light.g * strength * tint(m.color.g),
+          light.b * strength * tint(m.color.b), powerLog2};
 }
 
 void MeshPass::end() {

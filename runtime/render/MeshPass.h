@@ -29,8 +29,10 @@ class MeshPass {
 
   bool init(std::string* error);
   // Starts a run of draws. `eye` is the eye position (w = 1) or, for an
-  // orthographic view, the direction towards the viewer (w = 0).
-  void begin(const Mat4& viewProjection, Vec4 eye, const Lighting& lighting);
+  // orthographic view, the direction towards the viewer (w = 0). `mirrored`:
+  // the view projection mirrors the picture (drawn upside down), so every
+  // winding turns round.
+  void begin(const Mat4& viewProjection, Vec4 eye, const Lighting& lighting, bool mirrored = false);
   void draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& material);
   void end();
 
@@ -39,12 +41,17 @@ class MeshPass {
     GlProgram program;
     GLint model = -1, viewProjection = -1, normalMatrix = -1, eye = -1;
     GLint color = -1, secondColor = -1, emission = -1, rim = -1, surface = -1, pattern = -1;
-    GLint lightDirection = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, twoSided = -1;
+    GLint lightDirection = -1, lightColor = -1, specular = -1, skyAmbient = -1, groundAmbient = -1,
+          twoSided = -1;
     const Material* lastMaterial = nullptr;
     bool build(const char* name, const std::string& vs, const std::string& fs, std::string* error);
   };
   Slots vertexLit_, pixelLit_, patternLit_;
+  // The highlight's colour and power, as the shaders' u_specular.
+  static Vec4 specularOf(const Material& m, Color light, bool tintPerPixel);
   Slots* current_ = nullptr;
+  Color light_;
+  bool mirrored_ = false;
 };
 
 // The matrix that carries normals through `model`: the cofactors of its 3 x 3

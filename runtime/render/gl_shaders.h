@@ -5,13 +5,15 @@
 namespace rt::shaders {
 
 // ---- lit meshes (scene and interface) ----
-// One lighting model in two parts: the diffuse light (ambient and the one
-// light), which is smooth over a surface and exact on flat faces when taken
-// per vertex, and the highlights (specular and rim), which follow the view
-// and need a pixel's own normal on glossy pieces. Matte and flat pieces take
-// both per vertex (a pixel then costs almost nothing, which matters on a
-// software rasteriser at phone resolution); glossy and patterned ones take
-// the diffuse part per vertex and the highlights per pixel.
+// One lighting model in three parts: the diffuse light (ambient and the one
+// light) and the rim, which are smooth over a surface and exact on flat
+// faces when taken per vertex, and the specular highlight, which is a small
+// bright spot that needs a pixel's own normal on glossy pieces. Matte pieces
+// take all three per vertex (a pixel then costs almost nothing, which
+// matters on a software rasteriser at phone resolution); glossy and
+// patterned ones take the specular per pixel, from a normal and a half
+// vector that are normalised per vertex (a pixel pays one dot product and
+// one exponential).
 inline constexpr const char* kMeshLighting = R"(
 uniform vec4 u_emission;
 uniform vec4 u_surface;  // glossiness, metallic, unlit, pattern scale
@@ -29,27 +31,27 @@ vec3 diffuseLight(vec3 n) {
   return ambient + u_lightColor * (ndl * (1.0 - 0.5 * u_surface.y));
 }
 
-// Specular highlight and rim light, added over the lit colour.
-vec3 highlights(vec3 base, vec3 n, vec3 v) {
-  if (u_surface.z > 0.5) return vec3(0.0);
-  vec3 color = vec3(0.0);
-  float gloss = u_surface.x;
-  if (gloss > 0.0) {
-    vec3 h = normalize(u_lightDirection + v);
-    // pow(x, p) as exp(p (x - 1)): the same highlight near its peak, and one
-    // exponential instead of a logarithm and an exponential.
-    float power = mix(12.0, 110.0, gloss) * 1.442695;
-    float s = exp2(power * (min(dot(n, h), 1.0) - 1.0)) * (0.25 + 0.75 * gloss);
-    s *= step(0.0, dot(n, u_lightDirection));
-    color += s * mix(vec3(1.0), base * 1.6, u_surface.y) * u_lightColor;
-  }
-  if (u_rim.a > 0.0) {
-    float f = 1.0 - max(dot(n, v), 0.0);
-    f *= f;
-    color += u_rim.rgb * (u_rim.a * f * f);
-  }
-  return color;
+// The rim light, added over the lit colour where the surface turns away.
+vec3 rimLight(vec3 n, vec3 v) {
+  if (u_surface.z > 0.5 || u_rim.a <= 0.0) return vec3(0.0);
+  float f = 1.0 - max(dot(n, v), 0.0);
+  f *= f;
+  return u_rim.rgb * (u_rim.a * f * f);
 }
+
+// The half vector between the light and the viewer, zero where the light is
+// behind the surface (so the highlight fades out there).
+vec3 halfVector(vec3 n, vec3 v) {
+  return normalize(u_lightDirection + v) * step(0.0, dot(n, u_lightDirection));
+}
+
+// The specular highlight from the normal's dot product with the half vector:
+// pow(x, p) as exp(p (x - 1)), the same highlight near its peak and one
+// exponential instead of a logarithm and an exponential. u_specular holds
+// the highlight's colour (light, strength and, but for patterned pieces,
+// the metallic tint) and the power (see MeshPass), set per material.
+uniform vec4 u_specular;
+vec3 specular(float nh) { return exp2(u_specular.a * (nh - 1.0)) * u_specular.rgb; }
 )";
 
 inline constexpr const char* kMeshVertexHeader = R"(#version 300 es
@@ -65,18 +67,28 @@ uniform vec4 u_color;
 // 1 for a double-sided material: a vertex seen from behind is lit from its
 // back side (exact on flat faces, where every vertex sees the same side).
 uniform float u_twoSided;
+
+// The vertex's world position, unit normal (facing the viewer on a
+// double-sided material) and unit direction towards the viewer.
+vec4 worldPosition;
+vec3 worldNormal;
+vec3 towardsViewer;
+void placeVertex() {
+  worldPosition = u_model * vec4(a_position, 1.0);
+  worldNormal = normalize(u_normalMatrix * a_normal);
+  towardsViewer = normalize(u_eye.xyz - worldPosition.xyz * u_eye.w);
+  if (u_twoSided > 0.5 && dot(worldNormal, towardsViewer) < 0.0) worldNormal = -worldNormal;
+  gl_Position = u_viewProjection * worldPosition;
+}
 )";
 
 inline constexpr const char* kMeshVertexLitMain = R"(
 out vec4 v_color;
 void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
-  vec3 n = normalize(u_normalMatrix * a_normal);
-  vec3 v = normalize(u_eye.xyz - world.xyz * u_eye.w);
-  if (u_twoSided > 0.5 && dot(n, v) < 0.0) n = -n;
-  vec3 lit = u_color.rgb * diffuseLight(n) + highlights(u_color.rgb, n, v);
+  placeVertex();
+  vec3 n = worldNormal, v = towardsViewer;
+  vec3 lit = u_color.rgb * diffuseLight(n) + rimLight(n, v) + specular(dot(n, halfVector(n, v)));
   v_color = vec4(lit + u_emission.rgb * u_emission.a, u_color.a);
-  gl_Position = u_viewProjection * world;
 }
 )";
 
@@ -89,23 +101,27 @@ void main() { o_color = v_color; }
 
 inline constexpr const char* kMeshPixelLitVertexMain = R"(
 out vec3 v_normal;
-out vec3 v_toEye;
-out vec3 v_light;
+out vec3 v_half;
 #ifdef PATTERNS
+out vec3 v_light;   // diffuse light, for the pattern's colours
+out vec3 v_added;   // rim and emission
 out vec3 v_objectPosition;
+#else
+out vec3 v_lit;     // the colour without its specular highlight
 #endif
 void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
-  vec3 n = u_normalMatrix * a_normal;
+  placeVertex();
+  vec3 n = worldNormal, v = towardsViewer;
   v_normal = n;
-  v_toEye = u_eye.xyz - world.xyz * u_eye.w;
-  n = normalize(n);
-  if (u_twoSided > 0.5 && dot(n, v_toEye) < 0.0) n = -n;
-  v_light = diffuseLight(n);
+  v_half = halfVector(n, v);
+  vec3 added = rimLight(n, v) + u_emission.rgb * u_emission.a;
 #ifdef PATTERNS
+  v_light = diffuseLight(n);
+  v_added = added;
   v_objectPosition = a_position;
+#else
+  v_lit = u_color.rgb * diffuseLight(n) + added;
 #endif
-  gl_Position = u_viewProjection * world;
 }
 )";
 
@@ -116,13 +132,14 @@ precision highp float;
 inline constexpr const char* kMeshPixelLitFragmentMain = R"(
 uniform vec4 u_color;
 in vec3 v_normal;
-in vec3 v_toEye;
-in vec3 v_light;
+in vec3 v_half;
 out vec4 o_color;
 
 #ifdef PATTERNS
 uniform vec4 u_secondColor;
 uniform int u_pattern;  // 1 stripes, 2 halves, 3 dots, 4 rings
+in vec3 v_light;
+in vec3 v_added;
 in vec3 v_objectPosition;
 
 // Coverage of the second colour, anti-aliased over about one pixel.
@@ -145,28 +162,35 @@ float patternMask(vec3 d, float scale) {
   if (u_pattern == 4) return band(abs(abs(d.y) - 0.38) - 0.09 / scale);
   return 0.0;
 }
+#else
+in vec3 v_lit;
 #endif
 
 void main() {
-  vec3 base = u_color.rgb;
 #ifdef PATTERNS
+  vec3 base = u_color.rgb;
   vec3 d = normalize(v_objectPosition + vec3(1e-6));
   base = mix(base, u_secondColor.rgb, patternMask(d, u_surface.w));
+  // A metal's highlight takes the colour under it.
+  vec3 lit = base * v_light + v_added + specular(dot(normalize(v_normal), v_half)) * mix(vec3(1.0), base * 1.6, u_surface.y);
+#else
+  vec3 lit = v_lit + specular(dot(normalize(v_normal), v_half));
 #endif
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 lit = base * v_light + highlights(base, n, normalize(v_toEye));
-  o_color = vec4(lit + u_emission.rgb * u_emission.a, u_color.a);
+  o_color = vec4(lit, u_color.a);
 }
 )";
 
-// ---- the background gradient: one triangle over the whole target ----
+// ---- the background gradient: two triangles over the whole target ----
+// (A software rasteriser fills a rectangle made of two triangles fastest of
+// all; one oversized triangle is clipped into pieces and costs three times
+// as much.)
 inline constexpr const char* kBackgroundVertex = R"(#version 300 es
 uniform vec4 u_top;
 uniform vec4 u_bottom;
 out vec4 v_color;
+const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vec2 p = kCorners[gl_VertexID];
   v_color = mix(u_bottom, u_top, p.y * 0.5 + 0.5);
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -219,7 +243,7 @@ layout(location = 3) in vec2 a_local;     // window pixels from the rectangle's 
 // Rounded pieces: half width, half height, radius (window pixels). Glyphs:
 // half the smoothed edge and the softness (distance-field units) in y and z.
 layout(location = 4) in vec3 a_shape;
-uniform vec2 u_canvasSize;
+uniform vec4 u_toClip;  // canvas units to clip space: scale xy, then offset zw
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
@@ -229,7 +253,7 @@ void main() {
   v_color = a_color;
   v_local = a_local;
   v_shape = a_shape;
-  gl_Position = vec4(a_position / u_canvasSize * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(a_position * u_toClip.xy + u_toClip.zw, 0.0, 1.0);
 }
 )";
 

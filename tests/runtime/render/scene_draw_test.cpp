@@ -11,6 +11,7 @@
 #include "runtime/render/TrailRenderer.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/RectMask.h"
 #include "runtime/ui/RectTransform.h"
 #include "tests/runtime/render/gl_fixture.h"
 
@@ -194,6 +195,60 @@ TEST_F(SceneDrawTest, ACanvasBehindTheSceneDrawsUnderTheMeshesAndOverTheBackgrou
   backdrop.setSortOrder(-1);
   draw();
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 30, kHeight / 2), blue));
+}
+
+// The scene is drawn into a target of its own and copied: into the window
+// (stored upside down, so drawn flipped there) and into a framebuffer of the
+// caller's it must come out the same, right way up, masks included.
+TEST_F(SceneDrawTest, TheFrameIsTheSameRightWayUpInTheWindowAndInAFramebufferOfItsOwn) {
+  auto unlit = Material::create("red", {1, 0, 0, 1});
+  unlit->unlit = true;
+  add(makeBox({0.6f, 0.6f, 0.6f}), unlit, {1.2f, 1.8f, 0});  // upper right
+  Canvas& backdrop = Canvas::create(world, "backdrop", GlRenderer::kBehindSceneSortOrder);
+  RectTransform& view = RectTransform::create(world, "view", &backdrop.object());
+  view.setAnchors({0, 0}, {0, 0});
+  view.setSize({400, 400});
+  view.setAnchoredPosition({300, 300});  // lower left
+  view.object().addComponent<Image>().setColor({0, 0, 1, 1});
+  view.object().addComponent<RectMask>();
+  RectTransform& wide = RectTransform::create(world, "wide", &view.object());
+  wide.setSize({1000, 100});
+  wide.object().addComponent<Image>().setColor({0, 1, 0, 1});
+
+  draw();
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 100, kHeight / 2 + 149), {1, 0, 0, 1}));
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 100, kHeight / 2 - 149), kBackground));
+  EXPECT_TRUE(test::colorNear(pixel(75, 75), {0, 1, 0, 1}));   // the bar, inside the mask
+  EXPECT_TRUE(test::colorNear(pixel(75, 100), {0, 0, 1, 1}));  // the view above the bar
+  EXPECT_TRUE(test::colorNear(pixel(150, 75), kBackground));   // the bar, clipped
+  const std::vector<uint8_t> window = readFramebufferRgb(kWidth, kHeight);
+
+  GLuint framebuffer = 0, colour = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  renderer().render(world, kWidth, kHeight);
+  GLint bound = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(GLuint(bound), framebuffer);  // the caller's framebuffer is left bound
+  const std::vector<uint8_t> own = readFramebufferRgb(kWidth, kHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteFramebuffers(1, &framebuffer);
+
+  // Edges may fall on the other side of a pixel when drawn flipped.
+  ASSERT_EQ(own.size(), window.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < own.size(); i += 3)
+    if (std::abs(int(own[i]) - int(window[i])) + std::abs(int(own[i + 1]) - int(window[i + 1])) +
+            std::abs(int(own[i + 2]) - int(window[i + 2])) >
+        12)
+      ++differing;
+  EXPECT_LT(differing, size_t(kWidth * kHeight / 200));
 }
 
 TEST_F(SceneDrawTest, TrailsAndParticlesShowWhereTheSimulationPutThem) {

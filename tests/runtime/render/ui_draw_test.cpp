@@ -143,6 +143,24 @@ TEST_F(UiDrawTest, LaterWidgetsCoverEarlierOnesWhateverProgramDrawsThem) {
   EXPECT_TRUE(test::colorNear(at({150, 670}), {0, 1, 0, 1}));
 }
 
+// Opaque plain pieces are drawn first in their batch and translucent ones
+// blended after: neither may jump over the other in painter's order.
+TEST_F(UiDrawTest, OpaqueAndTranslucentPlainPiecesKeepTheirOrder) {
+  Image& under = widget<Image>({540, 960}, {1000, 200});
+  under.setColor({1, 0, 0, 0.5f});
+  Image& middle = widget<Image>({540, 960}, {400, 400});
+  middle.setColor({0, 1, 0, 1});
+  Image& over = widget<Image>({540, 1100}, {1000, 100});
+  over.setColor({0, 0, 1, 0.5f});
+  draw();
+  EXPECT_TRUE(
+      test::colorNear(at({100, 960}), {0.5f, 0, 0, 1}, 0.05f));  // the translucent bar alone
+  EXPECT_TRUE(test::colorNear(at({540, 960}), {0, 1, 0, 1}));    // the opaque square over it
+  EXPECT_TRUE(
+      test::colorNear(at({540, 1100}), {0, 0.5f, 0.5f, 1}, 0.05f));  // blue blended over green
+  EXPECT_TRUE(test::colorNear(at({100, 1100}), {0, 0, 0.5f, 1}, 0.05f));
+}
+
 TEST_F(UiDrawTest, MasksClipAndGroupsFade) {
   Image& view = widget<Image>({540, 960}, {400, 400});
   view.setColor({0.2f, 0.2f, 0.2f, 1});

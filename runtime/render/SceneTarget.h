@@ -1,0 +1,58 @@
+// SceneTarget: the offscreen picture that the camera's background and the 3D
+// scene are drawn into, copied to the destination framebuffer before the
+// interface goes over it.
+//
+// Why: on a software rasteriser every pixel drawn while a depth buffer is
+// bound costs two to three times as much, and the interface (most of a
+// frame's pixels after the scene) needs no depth. So the destination has no
+// depth buffer, the scene has one here, and the copy between them is a plain
+// memory copy when both are stored the same way up: a window's buffer is
+// stored upside down relative to a texture, so for the window the scene is
+// drawn upside down here (see flipsY()) and the copy turns it back.
+//
+// Two framebuffers share the colour texture: one without the depth buffer,
+// for the background (a full-screen fill that then costs almost nothing),
+// and one with it, for the meshes. Needs a current OpenGL ES 3.0 context.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include "runtime/math/math.h"
+
+namespace rt {
+
+class SceneTarget {
+ public:
+  SceneTarget() = default;
+  ~SceneTarget();
+  SceneTarget(const SceneTarget&) = delete;
+  SceneTarget& operator=(const SceneTarget&) = delete;
+
+  // Makes the target hold at least width x height pixels for a frame drawn
+  // into `destination` (a framebuffer name, 0 for the window). `keepSize`
+  // keeps a larger target as it is (a small private draw); otherwise the
+  // target is made exactly this size. False when the driver refuses one.
+  bool prepare(GLuint destination, int width, int height, bool keepSize);
+  // Whether the last prepare() made (or kept) a target.
+  bool ready() const { return colour_ != 0; }
+  // Whether this frame is drawn upside down (into the window's copy).
+  bool flipsY() const { return flipY_; }
+  void bindColourOnly() const;
+  void bindWithDepth() const;
+  // Copies the frame's width x height pixels to the destination and binds it.
+  void copyToDestination() const;
+
+  // The clip-space flip that draws a picture upside down.
+  static Mat4 flippedY(const Mat4& m);
+
+ private:
+  void release();
+  GLuint colour_ = 0, depth_ = 0;
+  GLuint colourOnly_ = 0, withDepth_ = 0;
+  int capacityWidth_ = 0, capacityHeight_ = 0;
+  GLuint destination_ = 0;
+  int width_ = 0, height_ = 0;
+  bool flipY_ = false;
+};
+
+}  // namespace rt
