@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "runtime/geometry/shapes.h"
@@ -102,22 +103,42 @@ MaterialPtr litMaterial(const char* name, Color color, float gloss = 0) {
   return m;
 }
 
-// One ring: twelve 30-degree sectors; `gap` leaves sectors open, `deadly`
-// marks the taller dark pieces.
+// A ring of twelve 30-degree sectors; `gap` leaves sectors open, `deadly`
+// marks the taller dark pieces. As in the game, each unbroken run of one kind
+// is a single piece, so only the ends of a run have faces across the ring.
+enum class Sector { Gap, Platform, Deadly };
+
+const MeshPtr& runMesh(Sector kind, int sectors) {
+  static std::map<std::pair<Sector, int>, MeshPtr> cache;
+  MeshPtr& m = cache[{kind, sectors}];
+  if (!m) {
+    const bool tall = kind == Sector::Deadly;
+    m = makeAnnulusSector(0.28f, tall ? 2.16f : 2.1f, tall ? 0.34f : 0.22f, 0, 30.0f * float(sectors),
+                          4 * sectors);
+  }
+  return m;
+}
+
 void buildRing(World& world, SceneObject& parent, float y, int gapStart, int gapSize, int deadlyStart,
                int deadlySize, const MaterialPtr& platform, const MaterialPtr& deadly) {
-  static const MeshPtr sector = makeAnnulusSector(0.28f, 2.1f, 0.22f, 0, 30, 4);
-  static const MeshPtr tall = makeAnnulusSector(0.28f, 2.16f, 0.34f, 0, 30, 4);
   SceneObject& ring = world.createObject("ring", &parent);
   ring.transform().setLocalPosition({0, y, 0});
   ring.addComponent<Spinner>().degreesPerSecond = 35.0f + y * 6.0f;
+  auto kindOf = [&](int i) {
+    i = (i % 12 + 12) % 12;
+    if ((i - gapStart + 12) % 12 < gapSize) return Sector::Gap;
+    return (i - deadlyStart + 12) % 12 < deadlySize ? Sector::Deadly : Sector::Platform;
+  };
+  // Runs start after a change of kind; the gap guarantees there is one.
   for (int i = 0; i < 12; ++i) {
-    int fromGap = (i - gapStart + 12) % 12;
-    if (fromGap < gapSize) continue;
-    bool isDeadly = (i - deadlyStart + 12) % 12 < deadlySize;
+    const Sector kind = kindOf(i);
+    if (kind == Sector::Gap || kindOf(i - 1) == kind) continue;
+    int length = 1;
+    while (length < 12 && kindOf(i + length) == kind) ++length;
+    const bool isDeadly = kind == Sector::Deadly;
     SceneObject& piece = world.createObject(isDeadly ? "outer" : "platform", &ring);
     piece.transform().setLocalEulerAngles({0, float(i) * 30.0f, 0});
-    piece.addComponent<MeshRenderer>(isDeadly ? tall : sector, isDeadly ? deadly : platform);
+    piece.addComponent<MeshRenderer>(runMesh(kind, length), isDeadly ? deadly : platform);
   }
 }
 

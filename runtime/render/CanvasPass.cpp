@@ -497,6 +497,10 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
     uint8_t k[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
     const float trimEm = GlyphAtlas::spreadEm() * (1.0f - std::min(reach, 1.0f));
     const float trimUv = trimEm * GlyphAtlas::kPixelsPerEm / float(GlyphAtlas::kSide);
+    // Coverage rises from 0 to 1 across the edge (or the blur) centred on
+    // the outline: coverage = distance * scale + offset, clamped.
+    const float coverageScale = 0.5f / std::max(edge, softness);
+    const float coverageOffset = 0.5f - 0.5f * coverageScale;
     pending_.clear();
     bool empty = true;
     for (const PlacedGlyph& g : layout.glyphs) {
@@ -510,7 +514,7 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
       for (Vec3 q : {p00, p10, p11, p01}) growBounds(pendingBounds_, empty, q.x, q.y);
       float u0 = a.u0 + trimUv, u1 = a.u1 - trimUv, v0 = a.v0 + trimUv, v1 = a.v1 - trimUv;
       auto vtx = [&](Vec3 q, float u, float v) {
-        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, edge, softness};
+        return Vertex{q.x, q.y, u, v, {k[0], k[1], k[2], k[3]}, 0, 0, 0, coverageScale, coverageOffset};
       };
       // Atlas rows run top to bottom: v0 is the glyph's top.
       Vertex bl = vtx(p00, u0, v1), br = vtx(p10, u1, v1);

@@ -83,7 +83,7 @@ class CanvasPass {
     float x, y, u, v;
     uint8_t rgba[4];
     float localX, localY;                 // window pixels from the shape's centre
-    float halfWidth, halfHeight, radius;  // rounded shape, window pixels (a glyph: 0, edge, softness)
+    float halfWidth, halfHeight, radius;  // rounded shape, window pixels (a glyph: 0, coverage scale, offset)
   };
   // A piece of a widget in its own space, placed by `m` into canvas units.
   struct Piece {

@@ -241,7 +241,7 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_local;     // window pixels from the rectangle's centre
 // Rounded pieces: half width, half height, radius (window pixels). Glyphs:
-// half the smoothed edge and the softness (distance-field units) in y and z.
+// the scale and offset that turn the distance field into coverage, in y, z.
 layout(location = 4) in vec3 a_shape;
 uniform vec4 u_toClip;  // canvas units to clip space: scale xy, then offset zw
 out vec2 v_uv;
@@ -303,7 +303,8 @@ void main() {
 )";
 
 // A glyph from the distance-field atlas (0.5 is the outline); a shadow's
-// softness widens the edge into a blur.
+// softness widens the edge into a blur. No discard: a transparent pixel
+// blends to nothing, and discarding costs a software rasteriser more.
 inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
@@ -313,10 +314,7 @@ in vec3 v_shape;
 out vec4 o_color;
 void main() {
   float s = texture(u_texture, v_uv).r;
-  float w = max(v_shape.y, v_shape.z);
-  float a = v_color.a * clamp((s - 0.5) / (2.0 * w) + 0.5, 0.0, 1.0);
-  if (a <= 0.0) discard;
-  o_color = vec4(v_color.rgb, a);
+  o_color = vec4(v_color.rgb, v_color.a * clamp(s * v_shape.y + v_shape.z, 0.0, 1.0));
 }
 )";
 
