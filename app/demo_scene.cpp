@@ -162,7 +162,7 @@ void buildTower(World& world, int ringCount) {
   SceneObject& poleObj = world.createObject("pole", &tower);
   float towerHeight = float(std::max(ringCount, 4)) * kRingSpacing + 4;
   poleObj.transform().setLocalPosition({0, towerHeight * 0.5f - 3, 0});
-  poleObj.addComponent<MeshRenderer>(makeCylinder(0.2f, towerHeight, 24), pole);
+  poleObj.addComponent<MeshRenderer>(makeCylinder(0.2f, towerHeight, 12), pole);
   // Gap and deadly sectors per ring (first sector, count), repeating upwards;
   // the lowest ring is already passed.
   struct Layout {

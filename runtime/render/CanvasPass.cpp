@@ -487,7 +487,8 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   // window pixel, as fwidth() would give, without the per-pixel derivative.
   const Vec3 ax = m.transformVector({1, 0, 0});
   const float pixelsPerUnit = scale_ * std::max(std::sqrt(ax.x * ax.x + ax.y * ax.y), 1e-6f);
-  const float edge = 0.6f * 0.5f / (GlyphAtlas::spreadEm() * size * pixelsPerUnit);
+  const float onePixel = 1 / (GlyphAtlas::spreadEm() * size * pixelsPerUnit);  // as a share of the spread
+  const float edge = 0.6f * 0.5f * onePixel;
 
   // `reach` is how far outside the outline the quad must extend, as a share
   // of the distance field's spread: a little for the edge's smoothing, more
@@ -524,16 +525,18 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
     }
     commit(kGlyph, 0, false, stats);
   };
-  constexpr float kEdgeReach = 0.35f;
+  // Coverage ends twice the half edge out (see coverageScale); one more
+  // pixel keeps the last faint pixels in.
+  const float edgeReach = std::min(2 * edge + onePixel, 0.35f);
   const TextShadow& shadow = text.shadow();
   if (shadow.enabled && shadow.color.a > 0) {
     Color sc = shadow.color;
     sc.a = clamp01(sc.a * color.a);
     // Blur radius in canvas units -> distance-field units (0.5 spans one spread).
     float soft = std::clamp(shadow.softness / size / GlyphAtlas::spreadEm() * 0.5f, 0.0f, 0.5f);
-    emit(sc, shadow.offset, soft, kEdgeReach + 2 * soft);
+    emit(sc, shadow.offset, soft, edgeReach + 2 * soft);
   }
-  emit(color, {0, 0}, 0, kEdgeReach);
+  emit(color, {0, 0}, 0, edgeReach);
   if (atlas_->full() && !warnedAtlasFull_) {
     log.warning("render: the glyph atlas is full; further new glyphs are not drawn");
     warnedAtlasFull_ = true;
