@@ -92,6 +92,12 @@ void GlRenderer::render(World& world, int width, int height) {
   Camera* camera = Camera::main(world);
   if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
     drawScene(world, *camera, width, height);
+    // The interface goes into the target too, without its depth: the
+    // rasteriser can still be drawing the scene while the interface is
+    // sent, and the one copy to the destination comes last.
+    sceneTarget_.bindColourOnly();
+    canvasPass_->setTarget(height, sceneTarget_.flipsY());
+    canvasPass_->drawPrepared(CanvasPass::kOverScene, lighting_, stats_.ui);
     sceneTarget_.copyToDestination();
   } else {
     // Without a camera (or without an offscreen target, where the driver
@@ -105,9 +111,8 @@ void GlRenderer::render(World& world, int width, int height) {
       drawScene(world, *camera, width, height);
     else
       canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+    canvasPass_->drawPrepared(CanvasPass::kOverScene, lighting_, stats_.ui);
   }
-  canvasPass_->setTarget(height, false);
-  canvasPass_->drawPrepared(CanvasPass::kOverScene, lighting_, stats_.ui);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);

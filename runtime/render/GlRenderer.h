@@ -8,12 +8,12 @@
 //      much of the screen, its depth is marked first so the scene behind it
 //      is not shaded; then the opaque meshes of the 3D scene, near to far
 //      (back faces culled, depth-tested), the transparent ones far to near,
-//      trails and particles; the target is then copied to the framebuffer
-//      (without a camera, the framebuffer is cleared instead),
-//   3. the other canvases, over the scene, straight into the framebuffer
-//      (which needs no depth buffer: a model under a canvas is drawn with
-//      its back faces culled, right for the convex models an interface
-//      shows, such as balls).
+//      trails and particles,
+//   3. the other canvases, over the scene, without depth (a model under a
+//      canvas is drawn with its back faces culled, right for the convex
+//      models an interface shows, such as balls); with a camera into the
+//      scene target, which is then copied to the framebuffer; without one
+//      straight into the cleared framebuffer.
 // Needs a current OpenGL ES 3.0 context for its whole life (the main loop
 // makes one, windowed or offscreen). Never touches the World's state: the
 // same frames run with or without it.

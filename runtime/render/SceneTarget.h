@@ -1,18 +1,16 @@
-// SceneTarget: the offscreen picture that the camera's background and the 3D
-// scene are drawn into, copied to the destination framebuffer before the
-// interface goes over it.
+// SceneTarget: the offscreen picture that a frame with a camera is drawn
+// into (background, 3D scene, then the interface), copied to the destination
+// framebuffer in one go at the end.
 //
 // Why: on a software rasteriser every pixel drawn while a depth buffer is
-// bound costs two to three times as much, and the interface (most of a
-// frame's pixels after the scene) needs no depth. So the destination has no
-// depth buffer, the scene has one here, and the copy between them is a plain
-// memory copy when both are stored the same way up: a window's buffer is
-// stored upside down relative to a texture, so for the window the scene is
-// drawn upside down here (see flipsY()) and the copy turns it back.
-//
-// Two framebuffers share the colour texture: one without the depth buffer,
-// for the background (a full-screen fill that then costs almost nothing),
-// and one with it, for the meshes. Needs a current OpenGL ES 3.0 context.
+// bound costs two to three times as much, and only the meshes need depth.
+// So two framebuffers share the colour texture: one with the depth buffer,
+// for the meshes, and one without, for the background (a full-screen fill
+// that then costs almost nothing) and the interface. The copy is a plain
+// memory copy when the destination is stored the same way up: a window's
+// buffer is stored upside down relative to a texture, so for the window the
+// frame is drawn upside down here (see flipsY()) and the copy turns it back.
+// Needs a current OpenGL ES 3.0 context.
 #pragma once
 
 #include <GLES3/gl3.h>

@@ -204,23 +204,30 @@ TEST_F(SceneDrawTest, TheFrameIsTheSameRightWayUpInTheWindowAndInAFramebufferOfI
   auto unlit = Material::create("red", {1, 0, 0, 1});
   unlit->unlit = true;
   add(makeBox({0.6f, 0.6f, 0.6f}), unlit, {1.2f, 1.8f, 0});  // upper right
-  Canvas& backdrop = Canvas::create(world, "backdrop", GlRenderer::kBehindSceneSortOrder);
-  RectTransform& view = RectTransform::create(world, "view", &backdrop.object());
-  view.setAnchors({0, 0}, {0, 0});
-  view.setSize({400, 400});
-  view.setAnchoredPosition({300, 300});  // lower left
-  view.object().addComponent<Image>().setColor({0, 0, 1, 1});
-  view.object().addComponent<RectMask>();
-  RectTransform& wide = RectTransform::create(world, "wide", &view.object());
-  wide.setSize({1000, 100});
-  wide.object().addComponent<Image>().setColor({0, 1, 0, 1});
+  // A blue view that masks a wide green bar, on a canvas behind the scene
+  // (lower left) and on one over it (upper left).
+  auto maskedView = [&](Canvas& canvas, Vec2 at) {
+    RectTransform& view = RectTransform::create(world, "view", &canvas.object());
+    view.setAnchors({0, 0}, {0, 0});
+    view.setSize({400, 400});
+    view.setAnchoredPosition(at);
+    view.object().addComponent<Image>().setColor({0, 0, 1, 1});
+    view.object().addComponent<RectMask>();
+    RectTransform& wide = RectTransform::create(world, "wide", &view.object());
+    wide.setSize({1000, 100});
+    wide.object().addComponent<Image>().setColor({0, 1, 0, 1});
+  };
+  maskedView(Canvas::create(world, "backdrop", GlRenderer::kBehindSceneSortOrder), {300, 300});
+  maskedView(Canvas::create(world, "over", 0), {300, 1600});
 
   draw();
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 100, kHeight / 2 + 149), {1, 0, 0, 1}));
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 100, kHeight / 2 - 149), kBackground));
-  EXPECT_TRUE(test::colorNear(pixel(75, 75), {0, 1, 0, 1}));   // the bar, inside the mask
-  EXPECT_TRUE(test::colorNear(pixel(75, 100), {0, 0, 1, 1}));  // the view above the bar
-  EXPECT_TRUE(test::colorNear(pixel(150, 75), kBackground));   // the bar, clipped
+  for (int y : {75, 400}) {
+    EXPECT_TRUE(test::colorNear(pixel(75, y), {0, 1, 0, 1})) << y;       // the bar, inside the mask
+    EXPECT_TRUE(test::colorNear(pixel(75, y + 25), {0, 0, 1, 1})) << y;  // the view above the bar
+    EXPECT_TRUE(test::colorNear(pixel(150, y), kBackground)) << y;       // the bar, clipped
+  }
   const std::vector<uint8_t> window = readFramebufferRgb(kWidth, kHeight);
 
   GLuint framebuffer = 0, colour = 0;
