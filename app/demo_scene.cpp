@@ -182,7 +182,7 @@ void buildTower(World& world, int ringCount) {
   auto ballMat = litMaterial("ball", kBall, 0.9f);
   ballMat->pattern = SurfacePattern::Stripes;
   ballMat->secondColor = kBallStripe;
-  ball.addComponent<MeshRenderer>(makeSphere(kBallRadius, 40, 20), ballMat);
+  ball.addComponent<MeshRenderer>(makeSphere(kBallRadius, 32, 16), ballMat);
   ball.addComponent<Spinner>().degreesPerSecond = 90;
 
   TrailRenderer& trail = ball.addComponent<TrailRenderer>();
@@ -196,7 +196,7 @@ void buildTower(World& world, int ringCount) {
   auto auraMat = litMaterial("aura", Color::rgb(0xfff3a0, 0.28f), 0.8f);
   auraMat->blend = BlendMode::Transparent;
   auraMat->emission = Color::rgb(0xffe066, 0.35f);
-  aura.addComponent<MeshRenderer>(makeSphere(kBallRadius * 1.45f, 32, 16), auraMat);
+  aura.addComponent<MeshRenderer>(makeSphere(kBallRadius * 1.45f, 24, 12), auraMat);
 
   SceneObject& burstObj = world.createObject("ring burst");
   burstObj.transform().setPosition({0, 2 * kRingSpacing + 0.2f, kBallZ});
