@@ -1,5 +1,7 @@
 // GLSL ES 3.00 sources of the renderer's programs. Kept cheap on purpose: the
 // game must hold its frame rate on a software rasteriser at phone resolution.
+// Blended programs never discard: a transparent pixel blends to nothing, and
+// a discard costs a software rasteriser more than the blend it saves.
 #pragma once
 
 namespace rt::shaders {
@@ -226,9 +228,7 @@ out vec4 o_color;
 void main() {
   vec2 p = v_shape.xy * 2.0 - 1.0;
   float r = mix(abs(p.x), length(p), v_shape.z);
-  float a = v_color.a * clamp((1.0 - r) * 3.0, 0.0, 1.0);
-  if (a <= 0.0) discard;
-  o_color = vec4(v_color.rgb, a);
+  o_color = vec4(v_color.rgb, v_color.a * clamp((1.0 - r) * 3.0, 0.0, 1.0));
 }
 )";
 
@@ -286,9 +286,7 @@ float roundedCoverage() {
 
 inline constexpr const char* kUiRoundedMain = R"(
 void main() {
-  float a = v_color.a * roundedCoverage();
-  if (a <= 0.0) discard;
-  o_color = vec4(v_color.rgb, a);
+  o_color = vec4(v_color.rgb, v_color.a * roundedCoverage());
 }
 )";
 
@@ -297,14 +295,12 @@ uniform sampler2D u_texture;
 void main() {
   vec4 c = texture(u_texture, v_uv) * v_color;
   c.a *= roundedCoverage();
-  if (c.a <= 0.0) discard;
   o_color = c;
 }
 )";
 
 // A glyph from the distance-field atlas (0.5 is the outline); a shadow's
-// softness widens the edge into a blur. No discard: a transparent pixel
-// blends to nothing, and discarding costs a software rasteriser more.
+// softness widens the edge into a blur.
 inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
