@@ -46,9 +46,19 @@ bool SceneTarget::prepare(GLuint destination, int width, int height, bool keepSi
   if (colour_ && (exact || (keepSize && fits))) return true;
 
   release();
+  // BGRA where the driver has it; where it cannot draw into BGRA, the core
+  // RGBA8 (the copy then converts, which costs a little more).
+  if (hasBgraTextures() && allocate(width, height, true)) return true;
+  release();
+  if (allocate(width, height, false)) return true;
+  release();
+  return false;
+}
+
+bool SceneTarget::allocate(int width, int height, bool bgra) {
   glGenTextures(1, &colour_);
   glBindTexture(GL_TEXTURE_2D, colour_);
-  if (hasBgraTextures())
+  if (bgra)
     glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, nullptr);
   else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -67,10 +77,7 @@ bool SceneTarget::prepare(GLuint destination, int width, int height, bool keepSi
   withDepth_ = framebufferWith(colour_, depth_);
   complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, destination_);
-  if (!complete) {
-    release();
-    return false;
-  }
+  if (!complete) return false;
   capacityWidth_ = width;
   capacityHeight_ = height;
   return true;

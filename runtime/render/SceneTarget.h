@@ -45,6 +45,7 @@ class SceneTarget {
 
  private:
   void release();
+  bool allocate(int width, int height, bool bgra);
   GLuint colour_ = 0, depth_ = 0;
   GLuint colourOnly_ = 0, withDepth_ = 0;
   int capacityWidth_ = 0, capacityHeight_ = 0;
