@@ -267,8 +267,11 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
   for (const Command& c : prepared.commands) {
     applyScissor(c);
     if (c.isMesh) {
-      // A model sorts against itself only: its own screen area's depth is
-      // cleared (a full-screen clear costs as much as a full-screen draw).
+      // A model sorts against itself only: where the framebuffer has depth,
+      // its own screen area's depth is cleared (a full-screen clear costs as
+      // much as a full-screen draw). Where it has none (the scene target's
+      // interface framebuffer, a window), culled back faces do the sorting,
+      // right for the convex models an interface shows.
       glDepthMask(GL_TRUE);
       glClear(GL_DEPTH_BUFFER_BIT);
       glEnable(GL_DEPTH_TEST);

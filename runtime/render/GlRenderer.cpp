@@ -102,6 +102,12 @@ void GlRenderer::render(World& world, int width, int height) {
   } else {
     // Without a camera (or without an offscreen target, where the driver
     // refuses one) everything is drawn straight into the destination.
+    if (camera && !warnedNoTarget_) {
+      world.log().warning(
+          "render: no offscreen target for the 3D scene; it is drawn straight into the window, "
+          "which may have no depth buffer");
+      warnedNoTarget_ = true;
+    }
     if (!warming_) {
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

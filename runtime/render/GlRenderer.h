@@ -116,6 +116,7 @@ class GlRenderer {
   size_t warmStep_ = 0;
   bool driverWarm_ = false;
   bool warming_ = false;
+  bool warnedNoTarget_ = false;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;

@@ -75,6 +75,7 @@ bool MeshPass::init(std::string* error) {
 
 void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l, bool mirrored) {
   mirrored_ = mirrored;
+  light_ = l.light;
   Vec3 d = l.towardsLight.normalized();
   for (Slots* s : {&vertexLit_, &pixelLit_, &patternLit_}) {
     s->program.use();
@@ -82,7 +83,6 @@ void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l, bo
     glUniform4f(s->eye, eye.x, eye.y, eye.z, eye.w);
     glUniform3f(s->lightDirection, d.x, d.y, d.z);
     glUniform3f(s->lightColor, l.light.r, l.light.g, l.light.b);
-    light_ = l.light;
     glUniform3f(s->skyAmbient, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
     glUniform3f(s->groundAmbient, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
     s->lastMaterial = nullptr;
