@@ -92,6 +92,14 @@ void CanvasPass::place(const Piece& p, const Vec2* points, size_t count, float d
   // scale on screen is the square root of the area factor of its matrix.
   const Vec3 ax = p.m->transformVector({1, 0, 0}), ay = p.m->transformVector({0, 1, 0});
   const float px = scale_ * std::sqrt(std::max(std::fabs(ax.x * ay.y - ax.y * ay.x), 1e-12f));
+  // Whether the piece fills its bounds exactly: a quad as addQuad makes it,
+  // not turned or sheared.
+  const bool axisAligned =
+      std::fabs(ax.y) <= 1e-5f * std::fabs(ax.x) && std::fabs(ay.x) <= 1e-5f * std::fabs(ay.y);
+  pendingFillsBounds_ = axisAligned && count == 6 && points[0] == points[3] &&
+                        points[2] == points[4] && points[1].y == points[0].y &&
+                        points[1].x == points[2].x && points[5].x == points[0].x &&
+                        points[5].y == points[2].y;
   for (size_t i = 0; i < count; ++i) {
     Vec2 q = points[i];
     Vec3 at = p.m->transformPoint({q.x, q.y - dropY, 0});
@@ -118,9 +126,35 @@ void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats&
   Batch& b = layer_[kind];
   b.vertices.insert(b.vertices.end(), pending_.begin(), pending_.end());
   if (kind != kOpaque) b.bounds.push_back(pendingBounds_);  // nothing is drawn before opaque pieces
-  if (kind == kOpaque) opaqueArea_ += double(pendingBounds_.width) * pendingBounds_.height;
+  if (kind == kOpaque) {
+    opaqueArea_ += double(pendingBounds_.width) * pendingBounds_.height;
+    if (pendingFillsBounds_) noteCovered(pendingBounds_);
+  }
   if (kind == kSprite) spriteTexture_ = texture;
   pending_.clear();
+}
+
+void CanvasPass::noteCovered(Rect r) {
+  if (clipped_) {
+    const float x0 = std::max(r.x, clip_.x), y0 = std::max(r.y, clip_.y);
+    const float x1 = std::min(r.x + r.width, clip_.x + clip_.width);
+    const float y1 = std::min(r.y + r.height, clip_.y + clip_.height);
+    r = {x0, y0, x1 - x0, y1 - y0};
+  }
+  // Whole pixels inside the piece only.
+  const int x0 = int(std::ceil(r.x * scale_)), y0 = int(std::ceil(r.y * scale_));
+  const int x1 = int(std::floor((r.x + r.width) * scale_)),
+            y1 = int(std::floor((r.y + r.height) * scale_));
+  const PixelRect covered{x0, y0, x1 - x0, y1 - y0};
+  if (covered.area() > covered_.area()) covered_ = covered;
+}
+
+PixelRect CanvasPass::largestCoveredRect() const {
+  PixelRect best;
+  for (size_t i = 0; i < prepared_; ++i)
+    if (preparedList_[i].layer == kOverScene && preparedList_[i].covered.area() > best.area())
+      best = preparedList_[i].covered;
+  return best;
 }
 
 void CanvasPass::setScissor(Command& c) const {
@@ -329,6 +363,7 @@ void CanvasPass::prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats&
   scale_ = canvas.scaleFactor();
   clipped_ = false;
   opaqueArea_ = 0;
+  covered_ = {};
   vertices_.clear();
   commands_.clear();
 
@@ -372,6 +407,7 @@ void CanvasPass::prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats&
   p.commands.swap(commands_);
   p.canvasSize = canvasSize_;
   p.opaqueArea = opaqueArea_;
+  p.covered = covered_;
   p.scale = scale_;
   p.layer = layer;
   p.hasMeshes = std::any_of(p.commands.begin(), p.commands.end(), [](const Command& c) { return c.isMesh; });

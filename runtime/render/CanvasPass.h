@@ -21,6 +21,7 @@
 #include "runtime/render/GpuMeshCache.h"
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
+#include "runtime/render/SceneRegions.h"
 #include "runtime/render/SpriteTextureCache.h"
 #include "runtime/render/StreamBufferPool.h"
 #include "runtime/ui/ui_tree.h"
@@ -73,6 +74,10 @@ class CanvasPass {
   // Window pixels that opaque plain-colour pieces over the scene cover this
   // frame (overlaps counted twice).
   double occludedPixels() const;
+  // The largest rectangle of window pixels (rows from the bottom) that one
+  // opaque plain-colour piece over the scene fills this frame: nothing of
+  // the scene shows there. Empty when there is none.
+  PixelRect largestCoveredRect() const;
   // Draws the prepared canvases of one layer, in order. Behind the scene,
   // the depth that models under those canvases wrote is cleared afterwards,
   // so the scene sorts against itself only.
@@ -127,6 +132,7 @@ class CanvasPass {
     Vec2 canvasSize;
     Mat4 ortho;
     double opaqueArea = 0;  // canvas units squared
+    PixelRect covered;      // see largestCoveredRect()
     float scale = 1;
     Layer layer = kOverScene;
     bool hasMeshes = false;
@@ -137,6 +143,7 @@ class CanvasPass {
                      GLuint texture, CanvasPassStats& stats);
   void addText(const UiNode& node, const Text& text, Log& log, CanvasPassStats& stats);
   void recordMesh(const UiNode& node, const MeshRenderer& renderer);
+  void noteCovered(Rect canvasRect);
 
   // Places points of a piece into canvas units into pending_.
   void place(const Piece& p, const Vec2* points, size_t count, float dropY);
@@ -167,6 +174,8 @@ class CanvasPass {
   Batch layer_[kKindCount];
   GLuint spriteTexture_ = 0;
   double opaqueArea_ = 0;
+  PixelRect covered_;
+  bool pendingFillsBounds_ = false;
   std::vector<Vertex> pending_;
   std::vector<Vertex> vertices_;  // every quad of the canvas, in command order
   std::vector<Command> commands_;

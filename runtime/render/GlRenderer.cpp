@@ -178,12 +178,51 @@ bool GlRenderer::uploadPendingSprites(World& world) {
   return uploaded || more;
 }
 
+namespace {
+
+// Runs `draw` once for each region that `bounds` touches, scissored to it
+// (unscissored when the regions are the whole frame).
+template <class F>
+void inRegions(const SceneRegions& regions, const PixelRect& bounds, F&& draw) {
+  if (regions.isWhole()) {
+    glDisable(GL_SCISSOR_TEST);
+    draw();
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  regions.forEachTouching(bounds, [&](const PixelRect& r) {
+    glScissor(r.x, r.y, r.width, r.height);
+    draw();
+  });
+}
+
+int64_t regionsArea(const SceneRegions& regions) {
+  int64_t sum = 0;
+  for (const PixelRect& r : regions.rects()) sum += r.area();
+  return sum;
+}
+
+}  // namespace
+
 void GlRenderer::drawScene(World& world, const Camera& camera, int width, int height) {
   const float aspect = float(width) / float(height);
   const Mat4 view = camera.viewMatrix();
   const Mat4 viewProjection = camera.projectionMatrix(aspect) * view;
   const Vec3 eye = camera.transform().position();
   const Quat turn = camera.transform().rotation();
+
+  // Into the scene target when there is one (see SceneTarget), drawn upside
+  // down there when it is copied to the window.
+  const bool toTarget = sceneTarget_.ready();
+  const bool flipped = toTarget && sceneTarget_.flipsY();
+  const Mat4 drawnViewProjection = flipped ? SceneTarget::flippedY(viewProjection) : viewProjection;
+  canvasPass_->setTarget(height, flipped);
+  // Where the interface's opaque panels leave the scene to show.
+  PixelRect covered = canvasPass_->largestCoveredRect();
+  if (flipped) covered.y = height - covered.y - covered.height;
+  const SceneRegions regions = SceneRegions::around(covered, width, height);
+  const PixelRect frame{0, 0, width, height};
+  stats_.sceneRegions = int(regions.rects().size());
 
   opaque_.clear();
   transparent_.clear();
@@ -194,7 +233,10 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     Mat4 model = r->transform().localToWorld();
     // Sorted by the middle of the mesh's bounds, not its origin: the pieces of
     // a ring share the ring's origin, and the near ones should go first.
-    Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z};
+    Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z, frame};
+    if (!regions.isWhole())
+      d.bounds = screenBoundsOfBox(drawnViewProjection * model, r->mesh->boundsMin(),
+                                   r->mesh->boundsMax(), width, height);
     (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
   }
   // Opaque: near to far, so hidden pixels fail the depth test before shading.
@@ -203,13 +245,6 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   // Transparent: far to near.
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
-
-  // Into the scene target when there is one (see SceneTarget), drawn upside
-  // down there when it is copied to the window.
-  const bool toTarget = sceneTarget_.ready();
-  const bool flipped = toTarget && sceneTarget_.flipsY();
-  const Mat4 drawnViewProjection = flipped ? SceneTarget::flippedY(viewProjection) : viewProjection;
-  canvasPass_->setTarget(height, flipped);
 
   // The background: a rectangle over the target, without depth, which a
   // software rasteriser fills fastest of all (measured: drawing it after the
@@ -224,7 +259,8 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
   glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  inRegions(regions, frame, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+  glDisable(GL_SCISSOR_TEST);  // the depth clear below is for the whole target
   glDepthMask(GL_TRUE);
   canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
   if (toTarget) {
@@ -232,13 +268,16 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     if (!warming_) glClear(GL_DEPTH_BUFFER_BIT);
   }
   constexpr double kOccluderShare = 0.3;
-  if (canvasPass_->occludedPixels() >= kOccluderShare * width * height) canvasPass_->drawOccluders();
+  if (canvasPass_->occludedPixels() - double(width * height - regionsArea(regions)) >=
+      kOccluderShare * width * height)
+    canvasPass_->drawOccluders();
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
   meshPass_.begin(drawnViewProjection, {eye.x, eye.y, eye.z, 1}, lighting_, flipped);
-  for (const Draw& d : opaque_) meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+  for (const Draw& d : opaque_)
+    inRegions(regions, d.bounds, [&] { meshPass_.draw(*d.mesh, d.model, *d.renderer->material); });
   meshPass_.end();
 
   if (!transparent_.empty()) {
@@ -250,12 +289,14 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
       else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      meshPass_.draw(*d.mesh, d.model, *d.renderer->material);
+      inRegions(regions, d.bounds,
+                [&] { meshPass_.draw(*d.mesh, d.model, *d.renderer->material); });
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
   meshPass_.end();
+  glDisable(GL_SCISSOR_TEST);
   stats_.sceneMeshes = int(opaque_.size() + transparent_.size());
 
   effectPass_.begin(eye, turn * Vec3{1, 0, 0}, turn * Vec3{0, 1, 0});

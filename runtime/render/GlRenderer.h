@@ -45,6 +45,7 @@ struct WarmUpScene;
 struct RenderStats {
   int sceneMeshes = 0;      // meshes drawn in the 3D scene
   int effectDraws = 0;      // trail and particle batches
+  int sceneRegions = 0;     // scissored parts the scene was drawn in, 1 for the whole frame
   int canvases = 0;
   CanvasPassStats ui;       // summed over the canvases
   int64_t frameCount = 0;   // frames rendered so far
@@ -122,6 +123,7 @@ class GlRenderer {
     const GpuMeshCache::Entry* mesh;
     Mat4 model;
     float depth;
+    PixelRect bounds;  // on screen, where the frame is drawn in regions
   };
   std::vector<Draw> opaque_, transparent_;
 };

@@ -258,6 +258,65 @@ TEST_F(SceneDrawTest, TheFrameIsTheSameRightWayUpInTheWindowAndInAFramebufferOfI
   EXPECT_LT(differing, size_t(kWidth * kHeight / 200));
 }
 
+// Behind an opaque panel the scene is not drawn at all, yet the frame is
+// the same as when it is drawn everywhere (compared with the panel a shade
+// short of opaque, which the scene must show through). Only a panel that
+// fills its rectangle counts, and a mask clips what it hides.
+TEST_F(SceneDrawTest, TheSceneIsLeftOutOnlyWhereAnOpaquePanelHidesIt) {
+  SceneObject& ball = add(makeSphere(2.5f, 24, 12), Material::create("red", {1, 0.2f, 0.1f, 1}));
+  Canvas& over = Canvas::create(world, "over", 0);
+  RectTransform& mask = RectTransform::create(world, "mask", &over.object());
+  mask.setSize({1080, 1920});
+  RectTransform& panel = RectTransform::create(world, "panel", &mask.object());
+  panel.setSize({600, 500});
+  panel.setAnchoredPosition({-100, 300});  // off the middle, so a flip would show
+  Image& image = panel.object().addComponent<Image>();
+
+  struct Case {
+    const char* name;
+    float cornerRadius, degrees;
+    bool masked;
+    int regions;  // that the scene is drawn in
+  };
+  const Case cases[] = {
+      {"square", 0, 0, false, 4},
+      {"rounded", 60, 0, false, 4},
+      {"turned", 0, 20, false, 1},  // its rectangle is not what it covers
+      {"masked", 0, 0, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    image.setCornerRadius(c.cornerRadius);
+    panel.transform().setLocalEulerAngles({0, 0, c.degrees});
+    if (c.masked) {
+      mask.setSize({600, 1200});  // cuts off the panel's left end
+      mask.object().addComponent<RectMask>();
+    }
+    image.setColor({0.2f, 0.4f, 0.9f, 0.98f});
+    draw();
+    EXPECT_EQ(renderer().lastFrame().sceneRegions, 1);
+    const std::vector<uint8_t> seeThrough = readFramebufferRgb(kWidth, kHeight);
+    // What an earlier frame left where the scene is not drawn must not show:
+    // fill the target with a frame of nothing but a pink background first.
+    Camera& cam = *Camera::main(world);
+    ball.setActive(false);
+    cam.backgroundTop = cam.backgroundBottom = {1, 0, 1, 1};
+    draw();
+    ball.setActive(true);
+    cam.backgroundTop = cam.backgroundBottom = kBackground;
+    image.setColor({0.2f, 0.4f, 0.9f, 1});
+    draw();
+    draw();  // over the depth the first one left
+    EXPECT_EQ(renderer().lastFrame().sceneRegions, c.regions);
+    const std::vector<uint8_t> opaque = readFramebufferRgb(kWidth, kHeight);
+    ASSERT_EQ(opaque.size(), seeThrough.size());
+    int worst = 0;
+    for (size_t i = 0; i < opaque.size(); ++i)
+      worst = std::max(worst, std::abs(int(opaque[i]) - int(seeThrough[i])));
+    EXPECT_LE(worst, 8);  // 2% of the scene through the panel
+  }
+}
+
 TEST_F(SceneDrawTest, TrailsAndParticlesShowWhereTheSimulationPutThem) {
   SceneObject& ball = world.createObject("ball");
   TrailRenderer& trail = ball.addComponent<TrailRenderer>();
