@@ -229,11 +229,11 @@ double CanvasPass::occludedPixels() const {
   return sum;
 }
 
-void CanvasPass::drawOccluders() {
+void CanvasPass::drawOccluders(float depth) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
   glDepthMask(GL_TRUE);
-  glDepthRangef(0, 0);  // nearest: nothing of the scene can show through
+  glDepthRangef(depth, depth);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -251,7 +251,6 @@ void CanvasPass::drawOccluders() {
   }
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthRangef(0, 1);
   glDepthFunc(GL_LESS);
   glBindVertexArray(0);
 }

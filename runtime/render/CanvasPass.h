@@ -66,11 +66,12 @@ class CanvasPass {
     flipsY_ = flipsY;
   }
   void prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats& stats);
-  // Marks the depth under opaque plain-colour pieces over the scene as
-  // nearest, so the 3D scene skips the pixels the interface will cover
-  // anyway. Worth its own cost only when those pieces cover much of the
-  // screen (a full-screen menu), see occludedPixels().
-  void drawOccluders();
+  // Sets the depth under opaque plain-colour pieces over the scene to
+  // `depth` (the nearest the scene will use), so the 3D scene skips the
+  // pixels the interface will cover anyway. Worth its own cost only when
+  // those pieces cover much of the screen (a full-screen menu), see
+  // occludedPixels(). Leaves the depth range set to `depth`.
+  void drawOccluders(float depth);
   // Window pixels that opaque plain-colour pieces over the scene cover this
   // frame (overlaps counted twice).
   double occludedPixels() const;

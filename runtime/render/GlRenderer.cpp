@@ -263,14 +263,23 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glDisable(GL_SCISSOR_TEST);  // the depth clear below is for the whole target
   glDepthMask(GL_TRUE);
   canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);
+  // The part of the depth range this frame uses (see DepthSlices). A warm-up
+  // draw only builds programs: it keeps what depth it finds and leaves the
+  // clear to the next frame. The window has no depth to keep.
+  DepthSlices::Slice slice{0, 1, false};
   if (toTarget) {
     sceneTarget_.bindWithDepth();
-    if (!warming_) glClear(GL_DEPTH_BUFFER_BIT);
+    if (warming_)
+      sceneTarget_.depthDisturbed();
+    else
+      slice = sceneTarget_.nextDepthSlice();
+    if (slice.clear) glClear(GL_DEPTH_BUFFER_BIT);
   }
   constexpr double kOccluderShare = 0.3;
   if (canvasPass_->occludedPixels() - double(width * height - regionsArea(regions)) >=
       kOccluderShare * width * height)
-    canvasPass_->drawOccluders();
+    canvasPass_->drawOccluders(slice.nearest);
+  glDepthRangef(slice.nearest, slice.farthest);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -306,6 +315,7 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
     if (p->enabled()) effectPass_.add(*p);
   stats_.effectDraws = effectPass_.draw(drawnViewProjection, streams_);
+  glDepthRangef(0, 1);
 }
 
 }  // namespace rt

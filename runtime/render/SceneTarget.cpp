@@ -80,6 +80,7 @@ bool SceneTarget::allocate(int width, int height, bool bgra) {
   if (!complete) return false;
   capacityWidth_ = width;
   capacityHeight_ = height;
+  depthSlices_.reset();  // a new buffer holds anything
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <GLES3/gl3.h>
 
 #include "runtime/math/math.h"
+#include "runtime/render/DepthSlices.h"
 
 namespace rt {
 
@@ -37,6 +38,10 @@ class SceneTarget {
   bool flipsY() const { return flipY_; }
   void bindColourOnly() const;
   void bindWithDepth() const;
+  // The depth slice of the next frame drawn with depth (see DepthSlices).
+  DepthSlices::Slice nextDepthSlice() { return depthSlices_.next(); }
+  // Something was drawn with depth outside the slices: the next frame clears.
+  void depthDisturbed() { depthSlices_.reset(); }
   // Copies the frame's width x height pixels to the destination and binds it.
   void copyToDestination() const;
 
@@ -52,6 +57,7 @@ class SceneTarget {
   GLuint destination_ = 0;
   int width_ = 0, height_ = 0;
   bool flipY_ = false;
+  DepthSlices depthSlices_;
 };
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 
 #include "runtime/geometry/shapes.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/DepthSlices.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
@@ -159,6 +160,40 @@ TEST_F(SceneDrawTest, NearerSurfacesHideFartherOnesAndTransparencyBlends) {
   red->color.a = 0.5f;
   draw();
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), {0.5f, 0, 0.5f, 1}, 0.05f));
+}
+
+// The depth buffer is not cleared every frame (see DepthSlices): what one
+// frame left, a near mesh or the interface's occluders, must hide nothing
+// in the frames after it, through a whole round of slices and past it.
+TEST_F(SceneDrawTest, WhatAFrameLeavesInTheDepthBufferHidesNothingLater) {
+  auto unlit = [](Color c) {
+    auto m = Material::create("unlit", c);
+    m->unlit = true;
+    return m;
+  };
+  add(square(-1), unlit({0, 0, 1, 1}), {0, 0, 1});
+  SceneObject& near = add(square(-1), unlit({1, 0, 0, 1}), {0, 0, -1});
+  // Two opaque halves: one is left out of the scene's regions, and the
+  // other is more than enough for the depth occluders.
+  Canvas& over = Canvas::create(world, "over", 0);
+  for (float x : {-270.0f, 270.0f}) {
+    RectTransform& half = RectTransform::create(world, "half", &over.object());
+    half.setSize({540, 1920});
+    half.setAnchoredPosition({x, 0});
+    half.object().addComponent<Image>().setColor({0, 1, 0, 1});
+  }
+  draw();
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 - 20, kHeight / 2), {0, 1, 0, 1}));
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 20, kHeight / 2), {0, 1, 0, 1}));
+
+  near.setActive(false);
+  over.object().setActive(false);
+  for (int frame = 1; frame <= DepthSlices::kCount + 2; ++frame) {
+    SCOPED_TRACE(frame);
+    draw();
+    EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 - 20, kHeight / 2), {0, 0, 1, 1}));
+    EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 20, kHeight / 2), {0, 0, 1, 1}));
+  }
 }
 
 // A canvas sorted behind the scene is a backdrop: over the camera's
