@@ -58,9 +58,10 @@ bool CanvasPass::init(std::string* error) {
   const std::string rounded = std::string(kUiRoundedCoverage) + kUiRoundedMain;
   const std::string sprite = std::string(kUiRoundedCoverage) + kUiSpriteMain;
   const char* names[kProgramCount] = {"interface (solid)", "interface (rounded)",
-                                      "interface (sprite)", "interface (glyph)"};
+                                      "interface (sprite)", "interface (glyph)",
+                                      "interface (glyph, opaque colour)"};
   const char* fragments[kProgramCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(),
-                                          kUiGlyphFragment};
+                                          kUiGlyphFragment, kUiOpaqueColourGlyphFragment};
   for (int k = 0; k < kProgramCount; ++k) {
     if (!programs_[k].build(names[k], kUiVertex, fragments[k], error)) return false;
     toClipSlots_[k] = programs_[k].uniform("u_toClip");
@@ -335,7 +336,7 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
       program = programOf(c.kind);
       programs_[program].use();
     }
-    if ((c.kind == kSprite || c.kind == kGlyph) && c.texture != texture) {
+    if ((c.kind == kSprite || isGlyph(c.kind)) && c.texture != texture) {
       glBindTexture(GL_TEXTURE_2D, c.texture);
       texture = c.texture;
     }
@@ -561,7 +562,9 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
       pending_.insert(pending_.end(), {bl, br, tr, bl, tr, tl});
       ++stats.glyphs;
     }
-    commit(kGlyph, 0, false, stats);
+    // An opaque colour's glyph leaves its coverage unclamped: the
+    // framebuffer clamps it, and the shader is a third cheaper without.
+    commit(k[3] == 255 ? kOpaqueColourGlyph : kGlyph, 0, false, stats);
   };
   // Coverage ends twice the half edge out (see coverageScale); one more
   // pixel keeps the last faint pixels in.

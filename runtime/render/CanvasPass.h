@@ -101,11 +101,13 @@ class CanvasPass {
   };
   // Kinds of piece, in the order a layer draws them: opaque plain colour
   // first (it only writes, and nothing of its layer is under it), then
-  // blended plain colour, rounded corners, sprites and glyphs.
-  enum Kind { kOpaque, kSolid, kRounded, kSprite, kGlyph, kKindCount };
+  // blended plain colour, rounded corners, sprites, glyphs of a translucent
+  // colour (shadows, fading text) and glyphs of an opaque one.
+  enum Kind { kOpaque, kSolid, kRounded, kSprite, kGlyph, kOpaqueColourGlyph, kKindCount };
   // The programs: both plain kinds share one.
   static constexpr int kProgramCount = kKindCount - 1;
   static int programOf(int kind) { return kind == kOpaque ? 0 : kind - 1; }
+  static bool isGlyph(int kind) { return kind == kGlyph || kind == kOpaqueColourGlyph; }
   struct Batch {
     std::vector<Vertex> vertices;
     std::vector<Rect> bounds;  // canvas-space bounds of the pieces, for overlap tests
@@ -165,7 +167,7 @@ class CanvasPass {
   const Font* font_ = nullptr;
   GlyphAtlas* atlas_ = nullptr;
   GlProgram programs_[kProgramCount];
-  GLint toClipSlots_[kProgramCount] = {-1, -1, -1, -1};
+  GLint toClipSlots_[kProgramCount] = {-1, -1, -1, -1, -1};
   int targetHeight_ = 0;
   bool flipsY_ = false;
   GLuint vao_ = 0, atlasTexture_ = 0;

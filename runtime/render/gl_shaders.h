@@ -314,4 +314,19 @@ void main() {
 }
 )";
 
+// The same for a glyph of an opaque colour: the coverage goes out as the
+// alpha unclamped, as a fixed-point framebuffer clamps a pixel's colour to
+// 0..1 before blending it.
+inline constexpr const char* kUiOpaqueColourGlyphFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_shape;
+out vec4 o_color;
+void main() {
+  o_color = vec4(v_color.rgb, texture(u_texture, v_uv).r * v_shape.y + v_shape.z);
+}
+)";
+
 }  // namespace rt::shaders

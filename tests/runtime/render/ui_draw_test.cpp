@@ -206,6 +206,37 @@ TEST_F(UiDrawTest, TextDrawsGlyphsInsideItsRectangleWithASoftShadow) {
   EXPECT_FALSE(world.log().contains("render:"));
 }
 
+// The ink of a glyph is as opaque as the text's colour, however it is made
+// translucent, and an opaque colour inks fully with soft edges.
+TEST_F(UiDrawTest, TextIsAsOpaqueAsItsColourAndItsGroup) {
+  Image& panel = widget<Image>({540, 960}, {1000, 600});
+  panel.setColor({1, 1, 1, 1});
+  Text& label = widget<Text>({540, 960}, {900, 200});
+  label.setText("HM");
+  label.setFontSize(160);
+  CanvasGroup& group = label.object().addComponent<CanvasGroup>();
+  struct Case {
+    float colourAlpha, groupAlpha, darkest;
+  };
+  for (const Case& c :
+       {Case{1, 1, 0}, Case{0.5f, 1, 0.5f}, Case{1, 0.5f, 0.5f}, Case{0.6f, 0.5f, 0.7f}}) {
+    SCOPED_TRACE(testing::Message() << c.colourAlpha << " x " << c.groupAlpha);
+    label.setColor({0, 0, 0, c.colourAlpha});
+    group.setAlpha(c.groupAlpha);
+    draw();
+    float darkest = 1;
+    int between = 0;  // edge pixels, neither ink nor paper
+    for (float y = 860; y < 1060; y += 4)
+      for (float x = 90; x < 990; x += 4) {
+        const float b = brightness(at({x, y}));
+        darkest = std::min(darkest, b);
+        if (b > c.darkest + 0.1f && b < 0.9f) ++between;
+      }
+    EXPECT_NEAR(darkest, c.darkest, 0.03f);
+    EXPECT_GT(between, 10);
+  }
+}
+
 TEST_F(UiDrawTest, MeshesUnderACanvasAreLitInCanvasUnits) {
   SceneObject& model = world.createObject("model", &canvas->object());
   model.transform().setLocalPosition({-240, 0, 0});  // canvas centre is (540, 960): at (300, 960)
