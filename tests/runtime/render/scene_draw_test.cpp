@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/demo_scene.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DepthSlices.h"
@@ -193,6 +194,33 @@ TEST_F(SceneDrawTest, WhatAFrameLeavesInTheDepthBufferHidesNothingLater) {
     draw();
     EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 - 20, kHeight / 2), {0, 0, 1, 1}));
     EXPECT_TRUE(test::colorNear(pixel(kWidth / 2 + 20, kHeight / 2), {0, 0, 1, 1}));
+  }
+}
+
+// Each frame between two depth clears draws into a slice of the depth range
+// of its own: the tower must come out the same in every slice, joints of
+// touching pieces included.
+class DemoTowerDrawTest : public test::GlTest {};
+
+TEST_F(DemoTowerDrawTest, LooksTheSameInEveryDepthSlice) {
+  world.random().setSeed(7);
+  app::registerDemoScene(world, 0, 12);
+  world.loadSceneNow(0);
+  for (int i = 0; i < 5; ++i) {
+    world.frame();
+    draw();
+  }
+  // The same world drawn again, one frame per slice.
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k < DepthSlices::kCount; ++k) {
+    draw();
+    frames.push_back(readFramebufferRgb(kWidth, kHeight));
+  }
+  for (size_t k = 1; k < frames.size(); ++k) {
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+      if (std::abs(int(frames[k][i]) - int(frames[0][i])) > 24) ++differing;
+    EXPECT_LT(differing, frames[0].size() / 1000) << "slice " << k;
   }
 }
 
