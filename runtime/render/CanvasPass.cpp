@@ -57,11 +57,13 @@ bool CanvasPass::init(std::string* error) {
   using namespace shaders;
   const std::string rounded = std::string(kUiRoundedCoverage) + kUiRoundedMain;
   const std::string sprite = std::string(kUiRoundedCoverage) + kUiSpriteMain;
+  const std::string glyph = std::string(kUiGlyphInputs) + kUiGlyphMain;
+  const std::string opaqueColourGlyph = std::string(kUiGlyphInputs) + kUiOpaqueColourGlyphMain;
   const char* names[kProgramCount] = {"interface (solid)", "interface (rounded)",
                                       "interface (sprite)", "interface (glyph)",
                                       "interface (glyph, opaque colour)"};
   const char* fragments[kProgramCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(),
-                                          kUiGlyphFragment, kUiOpaqueColourGlyphFragment};
+                                          glyph.c_str(), opaqueColourGlyph.c_str()};
   for (int k = 0; k < kProgramCount; ++k) {
     if (!programs_[k].build(names[k], kUiVertex, fragments[k], error)) return false;
     toClipSlots_[k] = programs_[k].uniform("u_toClip");

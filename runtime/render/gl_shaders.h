@@ -300,32 +300,30 @@ void main() {
 )";
 
 // A glyph from the distance-field atlas (0.5 is the outline); a shadow's
-// softness widens the edge into a blur.
-inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
+// softness widens the edge into a blur. Shared by the two glyph programs
+// (see CanvasPass::init): coverage = distance * scale + offset.
+inline constexpr const char* kUiGlyphInputs = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_shape;
 out vec4 o_color;
+float coverage() { return texture(u_texture, v_uv).r * v_shape.y + v_shape.z; }
+)";
+
+inline constexpr const char* kUiGlyphMain = R"(
 void main() {
-  float s = texture(u_texture, v_uv).r;
-  o_color = vec4(v_color.rgb, v_color.a * clamp(s * v_shape.y + v_shape.z, 0.0, 1.0));
+  o_color = vec4(v_color.rgb, v_color.a * clamp(coverage(), 0.0, 1.0));
 }
 )";
 
-// The same for a glyph of an opaque colour: the coverage goes out as the
-// alpha unclamped, as a fixed-point framebuffer clamps a pixel's colour to
-// 0..1 before blending it.
-inline constexpr const char* kUiOpaqueColourGlyphFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D u_texture;
-in vec2 v_uv;
-in vec4 v_color;
-in vec3 v_shape;
-out vec4 o_color;
+// A glyph of an opaque colour: the coverage goes out as the alpha
+// unclamped, as a fixed-point framebuffer clamps a pixel's colour to 0..1
+// before blending it.
+inline constexpr const char* kUiOpaqueColourGlyphMain = R"(
 void main() {
-  o_color = vec4(v_color.rgb, texture(u_texture, v_uv).r * v_shape.y + v_shape.z);
+  o_color = vec4(v_color.rgb, coverage());
 }
 )";
 
