@@ -138,12 +138,7 @@ void CanvasPass::commit(Kind kind, GLuint texture, bool opaque, CanvasPassStats&
 }
 
 void CanvasPass::noteCovered(Rect r) {
-  if (clipped_) {
-    const float x0 = std::max(r.x, clip_.x), y0 = std::max(r.y, clip_.y);
-    const float x1 = std::min(r.x + r.width, clip_.x + clip_.width);
-    const float y1 = std::min(r.y + r.height, clip_.y + clip_.height);
-    r = {x0, y0, x1 - x0, y1 - y0};
-  }
+  if (clipped_) r = r.intersect(clip_);
   // Whole pixels inside the piece only.
   const int x0 = int(std::ceil(r.x * scale_)), y0 = int(std::ceil(r.y * scale_));
   const int x1 = int(std::floor((r.x + r.width) * scale_)),
@@ -591,7 +586,7 @@ void CanvasPass::recordMesh(const UiNode& node, const MeshRenderer& r) {
   const GpuMeshCache::Entry* e = meshes_.get(r.mesh);
   if (!e) return;
   // The model's screen bounds (inside the clip), where its depth is cleared.
-  Vec3 lo = r.mesh->boundsMin(), hi = r.mesh->boundsMax();
+  const Vec3 lo = e->boundsMin, hi = e->boundsMax;
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (int i = 0; i < 8; ++i) {
     Vec3 c = node.drawMatrix.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});

@@ -196,12 +196,6 @@ void inRegions(const SceneRegions& regions, const PixelRect& bounds, F&& draw) {
   });
 }
 
-int64_t regionsArea(const SceneRegions& regions) {
-  int64_t sum = 0;
-  for (const PixelRect& r : regions.rects()) sum += r.area();
-  return sum;
-}
-
 }  // namespace
 
 void GlRenderer::drawScene(World& world, const Camera& camera, int width, int height) {
@@ -235,8 +229,8 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     // a ring share the ring's origin, and the near ones should go first.
     Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z, frame};
     if (!regions.isWhole())
-      d.bounds = screenBoundsOfBox(drawnViewProjection * model, r->mesh->boundsMin(),
-                                   r->mesh->boundsMax(), width, height);
+      d.bounds = screenBoundsOfBox(drawnViewProjection * model, e->boundsMin, e->boundsMax, width,
+                                   height);
     (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
   }
   // Opaque: near to far, so hidden pixels fail the depth test before shading.
@@ -276,7 +270,7 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     if (slice.clear) glClear(GL_DEPTH_BUFFER_BIT);
   }
   constexpr double kOccluderShare = 0.3;
-  if (canvasPass_->occludedPixels() - double(width * height - regionsArea(regions)) >=
+  if (canvasPass_->occludedPixels() - double(width * height - regions.area()) >=
       kOccluderShare * width * height)
     canvasPass_->drawOccluders(slice.nearest);
   glDepthRangef(slice.nearest, slice.farthest);

@@ -56,7 +56,9 @@ const GpuMeshCache::Entry* GpuMeshCache::get(const MeshPtr& mesh) {
   e.source = mesh;
   e.indexCount = GLsizei(mesh->indices.size() / 3 * 3);
   e.frontIsClockwise = frontFacesAreClockwise(*mesh);
-  e.middle = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+  e.boundsMin = mesh->boundsMin();
+  e.boundsMax = mesh->boundsMax();
+  e.middle = (e.boundsMin + e.boundsMax) * 0.5f;
   glGenVertexArrays(1, &e.vao);
   glBindVertexArray(e.vao);
   glGenBuffers(1, &e.vertexBuffer);

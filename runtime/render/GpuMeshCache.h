@@ -21,7 +21,9 @@ class GpuMeshCache {
     // faces the camera (decided from the normals, so either winding
     // convention of a mesh builder is drawn right way out).
     bool frontIsClockwise = false;
-    Vec3 middle;  // of the mesh's bounds, for sorting draws by depth
+    // The mesh's bounds, kept here so a frame need not walk its vertices;
+    // the middle sorts draws by depth.
+    Vec3 boundsMin, boundsMax, middle;
     std::weak_ptr<const Mesh> source;
   };
 

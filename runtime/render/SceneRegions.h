@@ -46,6 +46,12 @@ class SceneRegions {
   // True when the frame is one region: draw without a scissor.
   bool isWhole() const { return whole_; }
   const std::vector<PixelRect>& rects() const { return rects_; }
+  // Pixels the regions hold.
+  int64_t area() const {
+    int64_t sum = 0;
+    for (const PixelRect& r : rects_) sum += r.area();
+    return sum;
+  }
   // Calls f(rect) for each region that something within `bounds` can touch.
   template <class F>
   void forEachTouching(const PixelRect& bounds, F&& f) const {
