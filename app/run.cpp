@@ -205,6 +205,9 @@ int runApp(const AppOptions& given) {
   if (!outputsSpareTheProfile(o, *prefs)) return 2;
   if (o.dumpPrefs) return dumpPrefs(*prefs);
   world.provide<rt::PrefStore>(prefs.get());
+  // Every frame's writes reach the database at its end, so a killed game keeps
+  // everything the player was shown up to its last frame.
+  world.setFrameCommit([store = prefs.get()] { store->commit(); });
 
   // The game's services outlive every scene: the scenes are unloaded (their
   // behaviours' last words, such as flying coins paying out, included)
@@ -262,6 +265,7 @@ int runApp(const AppOptions& given) {
 
   int code = runLoop(world, o);
   world.setFrameStartHook({});
+  world.setFrameCommit({});
   if (recorder) {
     std::string error;
     if (!recorder->finish(world.time().frameCount, &error)) {

@@ -103,6 +103,9 @@ void World::frame(float unscaledSeconds) {
   compactRegistries();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endOfFrame();
   input_.beginFrame();
+
+  // 6. Commit.
+  if (frameCommit_) frameCommit_();
 }
 
 void World::setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }

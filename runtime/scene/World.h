@@ -14,9 +14,11 @@
 //   4. Due DelayedCalls (game time), then due StepRoutines.
 //   5. End of frame: delayed destructions that are due are queued, requested
 //      destructions take effect (onDisable / onDestroy first for the whole
-//      batch, then the memory is freed, children with their parents), systems'
-//      endOfFrame runs (the preference store commits), and a scene load that is
-//      ready is activated.
+//      batch, then the memory is freed, children with their parents), a scene
+//      load that is ready is activated, then systems' endOfFrame runs.
+//   6. Commit: the frame's persistent writes (setFrameCommit), last of all, so
+//      whatever the frame's destructions and a new scene's creation wrote is
+//      in it. Windowed, headless and replayed runs all go through here.
 // Rendering is the main loop's business, after the frame.
 //
 // Creation: awake (then onEnable if active and enabled) runs when an object is
@@ -53,7 +55,7 @@ class WorldSystem {
   virtual void processInput() {}           // stage 1
   virtual void fixedStep(float dt) {}      // stage 2, once per physics step
   virtual void afterUpdate() {}            // after stage 4, before destruction
-  virtual void endOfFrame() {}             // stage 5, after destruction
+  virtual void endOfFrame() {}             // stage 5, after destruction and activation
   virtual void sceneUnloaded(int sceneId) {}
 };
 
@@ -105,6 +107,9 @@ class World {
   // Runs at the start of every frame, after the main loop has filled input()
   // and before anything reads it: recording and replaying input hook here.
   void setFrameStartHook(std::function<void(World&)> hook) { frameStartHook_ = std::move(hook); }
+  // Runs as the last stage of every frame: the application commits the
+  // preference store's writes of the frame here.
+  void setFrameCommit(std::function<void()> commit) { frameCommit_ = std::move(commit); }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -257,6 +262,7 @@ class World {
   Screen screen_;
   bool quitRequested_ = false;
   std::function<void(World&)> frameStartHook_;
+  std::function<void()> frameCommit_;
 
   Scene survivors_{0, -1, {}};  // objects kept across scene loads
   Scene current_{1, -1, {}};    // objects made before any scene load belong to it
