@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -391,10 +392,11 @@ struct Member {
 
 void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 
+// The scene's one member of a kind.
 template <class T>
 T& only(rt::World& w) {
   auto all = w.findObjectsOfType<T>(true);
-  EXPECT_EQ(all.size(), 1u);
+  if (all.size() != 1) throw std::runtime_error("the scene does not hold exactly one such member");
   return *all.front();
 }
 
