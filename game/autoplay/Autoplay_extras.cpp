@@ -8,6 +8,7 @@
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
@@ -63,7 +64,7 @@ void Autoplay::actOnStore(rt::World& world, UIManager& ui) {
   if (visit_.acted && !visit_.closing) {
     rt::SceneObject* winner = cam->crntSelected.get();
     auto* item = winner ? winner->getComponent<StoreManager>() : nullptr;
-    if (item && item->owned() && prefs(world).getString(keys::kCurrentBall) != winner->name()) {
+    if (item && item->owned() && readCurrentBall(world) != winner->name()) {
       tap(world, winner);
       return;
     }

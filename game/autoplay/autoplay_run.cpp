@@ -5,6 +5,7 @@
 #include "game/autoplay/screen_reading.h"
 #include "game/ball/BallController.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "runtime/platform/PrefStore.h"
@@ -104,7 +105,7 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
 
     if ((store = storeOf(world))) {
       int now = store->getInt(keys::kCoin);
-      if (now > coins) sum.coinsEarned += now - coins;
+      if (now > coins) sum.coinsEarned = saturatedInt(int64_t(sum.coinsEarned) + now - coins);
       coins = now;
     }
     if (world.sceneLoadCount() != loads) {

@@ -6,6 +6,7 @@
 #include "game/ball/BallController.h"
 #include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "game/level/spikeRotate.h"
@@ -195,13 +196,13 @@ void BallController::scoreCheck(rt::SceneObject&) {
     tier = 2;
   }
   if (tier > 0) {
-    int points = store.getInt(keys::kLevel) * tier;
+    int points = saturatedInt(int64_t(store.getInt(keys::kLevel)) * tier);
     if (rt::SceneObject* label = w.instantiate("scoreText")) {
       if (auto* t = label->getComponent<rt::Text>()) t->setText("+" + std::to_string(points));
       if (rt::SceneObject* front = w.find("frontBg")) label->setParent(front, true);
       w.destroy(*label, 1.5f);
     }
-    UIManager::currentScore += points;
+    UIManager::currentScore = saturatingAdd(UIManager::currentScore, points);
   }
   if (UIManager::currentScore >= store.getInt(keys::kHighScore))
     store.setInt(keys::kHighScore, UIManager::currentScore);

@@ -5,6 +5,7 @@
 
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/flow/UIManager.h"
 #include "game/level/level_bands.h"
 #include "game/sound/SoundManager.h"
@@ -69,8 +70,8 @@ void cameraFollow::startGameFromHere() {
     if (rt::SceneObject* h = hand.get()) h->setActive(true);
   }
   closeHome();
-  if (store.getString(keys::kCurrentBall).empty()) store.setString(keys::kCurrentBall, "ball1");
-  std::string current = store.getString(keys::kCurrentBall);
+  if (readCurrentBall(world()).empty()) store.setString(keys::kCurrentBall, "ball1");
+  std::string current = readCurrentBall(world());
   if (rt::SceneObject* balls = world().find("balls")) {
     std::vector<rt::Ref<rt::SceneObject>> children;
     for (size_t i = 0; i < balls->childCount(); ++i) children.emplace_back(balls->child(i));

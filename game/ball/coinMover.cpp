@@ -1,6 +1,7 @@
 #include "game/ball/coinMover.h"
 
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "runtime/physics/RigidBody2D.h"
 #include "runtime/platform/PrefStore.h"
@@ -34,7 +35,7 @@ void coinMover::update() {
 void coinMover::onDestroy() {
   // Paid on arrival, or when the scene unloads with the coin still flying.
   rt::PrefStore& store = prefs(world());
-  int coins = store.getInt(keys::kCoin) + increaseValues;
+  int coins = saturatingAdd(store.getInt(keys::kCoin), increaseValues);
   store.setInt(keys::kCoin, coins);
   if (rt::SceneObject* t = target.get())
     if (rt::SceneObject* label = t->child(0))

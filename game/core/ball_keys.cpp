@@ -13,4 +13,9 @@ std::optional<int> ballNumber(std::string_view key) {
   return value;
 }
 
+bool isBallKey(std::string_view key) {
+  auto number = ballNumber(key);
+  return number && *number >= 1 && *number <= kBallCount && key == ballKey(*number);
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 // any is still locked; the fifth opening also unlocks "ball24".
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "game/services/demoads.h"
@@ -49,7 +50,7 @@ void UIManager::showCoinDisplayBalance() {
 void UIManager::afterOpenChestAdReward() {
   rt::PrefStore& store = prefs(world());
   openChestRewarddBool = false;
-  int opened = store.getInt(keys::kChestReward) + 1;
+  int opened = saturatingAdd(store.getInt(keys::kChestReward), 1);
   store.setInt(keys::kChestReward, opened);
   if (opened == 5 && !owned(store, "ball24")) store.setString("ball24", keys::kAvailable);
   if (opened % 3 != 0) {

@@ -9,7 +9,9 @@
 #include "game/ball/cameraFollow.h"
 #include "game/ball/coinMover.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/flow/UIManager.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/demoads.h"
@@ -37,7 +39,7 @@ void UIManager::clearWit() {
   ++lvlContClear;
   if (lvlContClear == 10) unlock(store, "ball21");
   if (lvlContClear == 25) unlock(store, "ball26");
-  int inARow = store.getInt(keys::kClearsInARow) + 1;
+  int inARow = saturatingAdd(store.getInt(keys::kClearsInARow), 1);
   store.setInt(keys::kClearsInARow, inARow);
   if (inARow == 5) unlock(store, "ball22");
   if (finalTempTime - tempTime <= 30) unlock(store, "ball23");
@@ -93,7 +95,7 @@ void UIManager::clearLevel() {
   if (rt::Text* t = clrPSc2.get()) t->setText(std::to_string(currentScore));
   if (rt::Text* t = clrPBstS.get())
     t->setText("BEST : " + std::to_string(store.getInt(keys::kHighScore)));
-  float fill = store.getFloat(keys::kChestFill);
+  float fill = readChestFill(w);
   if (rt::Image* chest = chestObj.get()) chest->setFillAmount(fill / 100.0f);
   tempFill = fill / 100.0f;
   store.setFloat(keys::kChestFill, fill + 20);

@@ -3,6 +3,7 @@
 #include "game/ball/BallController.h"
 #include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "game/services/AdsCotroller.h"
@@ -94,7 +95,7 @@ void UIManager::gameOver() {
     rt::Image* bar = imageOf(fillLvlImage.get());
     if (copy && bar) copy->setFillAmount(bar->fillAmount());
   }
-  if (rt::Text* t = ovrNxtTxt.get()) t->setText(std::to_string(level + 1));
+  if (rt::Text* t = ovrNxtTxt.get()) t->setText(std::to_string(saturatingAdd(level, 1)));
 }
 
 void UIManager::loadWait() {
@@ -143,7 +144,7 @@ void UIManager::tapToRestart() {
 void UIManager::ttRestart() {
   currentScore = 0;
   rt::PrefStore& store = prefs(world());
-  store.setInt(keys::kRestarts, store.getInt(keys::kRestarts) + 1);
+  store.setInt(keys::kRestarts, saturatingAdd(store.getInt(keys::kRestarts), 1));
   (void)store.getInt(keys::kRestarts);  // read back; nothing decides on it
   world().reloadActiveScene();
 }
@@ -151,7 +152,7 @@ void UIManager::ttRestart() {
 void UIManager::loadScene() {
   rt::World& w = world();
   rt::PrefStore& store = prefs(w);
-  int level = store.getInt(keys::kLevel) + 1;
+  int level = saturatingAdd(store.getInt(keys::kLevel), 1);
   store.setInt(keys::kLevel, level);
   GameServices* services = platform(w).gameServices;
   if (services) services->reportScore(level, "leaderboard_levels");

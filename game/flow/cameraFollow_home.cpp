@@ -3,7 +3,9 @@
 #include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/services/AdsCotroller.h"
@@ -45,7 +47,7 @@ void cameraFollow::start() {
       image->setSprite(ui->bgSprites[size_t(ui->bgInt)]);
   int level = store.getInt(keys::kLevel);
   if (rt::Text* t = crntLvl.get()) t->setText(std::to_string(level));
-  if (rt::Text* t = nxtLvl.get()) t->setText(std::to_string(level + 1));
+  if (rt::Text* t = nxtLvl.get()) t->setText(std::to_string(saturatingAdd(level, 1)));
   if (rt::Text* t = requiredCoin.get()) t->setText(std::to_string(store.getInt(keys::kRequiredCoin)));
   if (ui && ui->storeCanvas)
     setActive(ui->storeCanvas->child(0),
@@ -128,7 +130,7 @@ void cameraFollow::closeHomewait() {
   if (!ui) return;
   setActive(ui->homeCanvas.get(), false);
   if (ui->spikeCount <= 2 || ui->isShieldProtected) return;
-  std::string current = prefs(world()).getString(keys::kCurrentBall);
+  std::string current = readCurrentBall(world());
   if (rt::SceneObject* shield = ui->shieldCanvas.get())
     if (rt::SceneObject* models = shield->child(0)) {
       std::vector<rt::Ref<rt::SceneObject>> list;

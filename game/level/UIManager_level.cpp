@@ -2,6 +2,7 @@
 // colour theme and the bottom five rings of the tower.
 #include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "game/level/tower_plan.h"
@@ -45,7 +46,7 @@ void UIManager::start() {
       if (bgInt >= 0 && size_t(bgInt) < bgSprites.size()) image->setSprite(bgSprites[size_t(bgInt)]);
   int level = prefs(w).getInt(keys::kLevel);
   if (rt::Text* t = lvlTxt.get()) t->setText(std::to_string(level));
-  if (rt::Text* t = nxtLvlTxt.get()) t->setText(std::to_string(level + 1));
+  if (rt::Text* t = nxtLvlTxt.get()) t->setText(std::to_string(saturatingAdd(level, 1)));
   startRoutine(iswait_banner());
 }
 

@@ -19,13 +19,14 @@ class AdTimeSpan : public rt::Behaviour {
   int64_t GetNextRewardTime() { return cooldown().nextRewardTime(world()); }
   int64_t TimeUntilReward() { return cooldown().timeUntilReward(world()); }
   bool CanShowAdNow() { return cooldown().canRewardNow(world()); }
-  void ResetNextReward() { cooldown().resetNextReward(world(), interval()); }
+  void ResetNextReward() { cooldown().resetNextReward(world()); }
   void StoreNextRewardTime(int64_t localTicks) { cooldown().storeNextRewardTime(world(), localTicks); }
   void claimAd() { ResetNextReward(); }
 
  private:
-  Cooldown cooldown() const { return Cooldown(NextSpinRewardTime); }
-  CooldownInterval interval() const { return {IntervalHours, IntervalMinutes, IntervalSeconds}; }
+  Cooldown cooldown() const {
+    return Cooldown(NextSpinRewardTime, {IntervalHours, IntervalMinutes, IntervalSeconds});
+  }
 };
 
 }  // namespace game

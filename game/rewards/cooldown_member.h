@@ -25,10 +25,7 @@ class CooldownMember : public rt::Behaviour {
   int64_t NextRewardTime() { return GetNextRewardTime(); }
   int64_t TimeUntilReward() { return cooldown().timeUntilReward(world()); }
   bool CanRewardNow() { return cooldown().canRewardNow(world()); }
-  void ResetNextReward() {
-    cooldown().resetNextReward(
-        world(), {rewardIntervalHours, rewardIntervalMinutes, rewardIntervalSeconds});
-  }
+  void ResetNextReward() { cooldown().resetNextReward(world()); }
   void StoreNextRewardTime(int64_t localTicks) {
     cooldown().storeNextRewardTime(world(), localTicks);
   }
@@ -48,7 +45,9 @@ class CooldownMember : public rt::Behaviour {
   }
 
  private:
-  Cooldown cooldown() const { return Cooldown(Self::kKey); }
+  Cooldown cooldown() const {
+    return Cooldown(Self::kKey, {rewardIntervalHours, rewardIntervalMinutes, rewardIntervalSeconds});
+  }
 };
 
 }  // namespace game

@@ -3,7 +3,9 @@
 #include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/rewards/AdWait.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/platform/PrefStore.h"
@@ -52,8 +54,8 @@ void StoreManager::start() {
   isAvailable = store.getString(name()) == keys::kAvailable;
   showChild(2, !isAvailable);
   if (adBasedBall) showChild(6, !isAvailable);
-  if (store.getString(keys::kCurrentBall).empty()) store.setString(keys::kCurrentBall, "ball1");
-  if (store.getString(keys::kCurrentBall) == name()) {
+  if (readCurrentBall(world()).empty()) store.setString(keys::kCurrentBall, "ball1");
+  if (readCurrentBall(world()) == name()) {
     showChild(0, true);
     showChild(1, false);
   }
@@ -76,7 +78,7 @@ void StoreManager::onAlertcheck() {
   rt::PrefStore& store = prefs(world());
   bool show = false;
   if (store.getString(name()) == keys::kAvailable && !awaitingReveal) {
-    if (store.getString(keys::kCurrentBall) == name()) store.setString(alertKey(name()), "canFalse");
+    if (readCurrentBall(world()) == name()) store.setString(alertKey(name()), "canFalse");
     show = store.getString(alertKey(name())) != "canFalse";
   }
   showChild(6, show);
@@ -127,7 +129,7 @@ void StoreManager::grantOwnership() {
 void StoreManager::creditView() {
   if (!adBasedBall) return;
   rt::PrefStore& store = prefs(world());
-  int views = store.getInt(adCountKey(name())) + 1;
+  int views = saturatingAdd(store.getInt(adCountKey(name())), 1);
   store.setInt(adCountKey(name()), views);
   awaitingReveal = true;
   if (views == AdCount) {

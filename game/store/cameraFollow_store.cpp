@@ -4,6 +4,7 @@
 // not run meanwhile test their button image's alpha for exactly 1.
 #include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
+#include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
@@ -116,7 +117,7 @@ void cameraFollow::buyRendom() {
     if (rt::SceneObject* group = w.find(kStoreGroups[page]))
       for (size_t i = 0; i < group->childCount(); ++i) allBalls.emplace_back(group->child(i));
   if (!addUnavailableBalls()) return;
-  int price = store.getInt(keys::kRequiredCoin) + 400;
+  int price = saturatingAdd(store.getInt(keys::kRequiredCoin), 400);
   store.setInt(keys::kRequiredCoin, price);
   if (rt::Text* t = requiredCoin.get()) t->setText(std::to_string(price));
 }
@@ -142,7 +143,8 @@ bool cameraFollow::addUnavailableBalls() {
   setAlpha(labelOf(getCoinBtn), 0.5f);
   setAlpha(getCoinBtn.get(), 0.5f);
   setAlpha(storeBackBtn.get(), 0.5f);
-  store.setInt(keys::kCoin, store.getInt(keys::kCoin) - store.getInt(keys::kRequiredCoin));
+  store.setInt(keys::kCoin,
+               saturatedInt(int64_t(store.getInt(keys::kCoin)) - store.getInt(keys::kRequiredCoin)));
   if (tempBalls.size() >= 2) {
     crntSelected = tempBalls[size_t(w.random().intRange(0, int(tempBalls.size())))];
     if (StoreManager* item = itemOf(crntSelected)) storePrize(*item);

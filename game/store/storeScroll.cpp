@@ -5,6 +5,7 @@
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
+#include "game/core/stored_values.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/ballAdWait.h"
 #include "runtime/platform/PrefStore.h"
@@ -16,7 +17,7 @@ namespace game {
 void storeScroll::onEnable() { invoke(&storeScroll::StartWait, 0.001f); }
 
 void storeScroll::StartWait() {
-  auto number = ballNumber(prefs(world()).getString(keys::kCurrentBall));
+  auto number = ballNumber(readCurrentBall(world()));
   if (number) {
     int page = storePageOf(*number);
     if (page >= 0) startingPage = page;

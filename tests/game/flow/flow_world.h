@@ -78,6 +78,14 @@ struct FlowWorld : GameWorld {
     if (level > 0) prefs().setInt(keys::kLevel, level);
     launch(seed);
   }
+  // A launch on a profile that an earlier session left: `write` fills the
+  // store, which is closed and opened again from its file before the play
+  // scene loads.
+  explicit FlowWorld(const std::function<void(rt::PrefStore&)>& write, uint64_t seed = 1) {
+    write(prefs());
+    reopenStore();
+    launch(seed);
+  }
   // A new launch of the game on the same profile: a new World, the
   // class-wide values as a new process starts them, the play scene loaded.
   void relaunch(uint64_t seed = 1) {

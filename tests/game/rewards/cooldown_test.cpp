@@ -42,7 +42,7 @@ TEST(CooldownStates, ReadyWhenAbsentEmptyPastOrNowWaitingInTheFuture) {
 }
 
 TEST_F(CooldownTest, ResetWaitsTheIntervalAndSavesAStoredLocalTime) {
-  cd.resetNextReward(*g.world, {6, 0, 0});
+  cd.resetNextReward(*g.world);
   EXPECT_FALSE(cd.canRewardNow(*g.world));
   std::string text = g.prefs().getString(cd.key());
   ASSERT_FALSE(text.empty());
@@ -73,7 +73,7 @@ TEST_F(CooldownTest, GarbageIsRewrittenAtTheNextResetAndLoggedOnce) {
   EXPECT_TRUE(cd.canRewardNow(*g.world));
   EXPECT_TRUE(cd.canRewardNow(*g.world));
   EXPECT_LE(g.world->log().count("12:00 tomorrow"), 1u);
-  cd.resetNextReward(*g.world, {0, 1, 0});
+  cd.resetNextReward(*g.world);
   EXPECT_TRUE(parseBinary(g.prefs().getString(cd.key())).has_value());
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "fake_services.h"
@@ -51,6 +53,16 @@ struct GameWorld {
     world->log().setCapture(true);
   }
   rt::PrefStore& prefs() { return *store; }
+  // Closes the store (its writes reach prefs.db) and opens the profile again
+  // from the file, as the next session of the game finds it. Only between
+  // scenes: the World keeps no reference to the store itself.
+  void reopenStore() {
+    store.reset();
+    std::string error;
+    store = rt::PrefStore::open(folder.path(), storeLog, &error);
+    if (!store) throw std::runtime_error("the profile did not open again: " + error);
+    platform.prefs = store.get();
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->frame();
   }
