@@ -4,12 +4,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace CLI {
 class App;
 }
 
 namespace app {
+
+// The bounds of the numeric options; a number outside them is refused, never
+// clamped. --frames takes any count from 0 to the largest int64_t and --seed
+// any uint64_t.
+inline constexpr int kMaxLevels = 100000;
+inline constexpr double kMaxAdSeconds = 600;
+inline constexpr int kMinWindowSide = 64;
+inline constexpr int kMaxWindowSide = 8192;
 
 struct AppOptions {
   bool headless = false;
@@ -43,8 +52,11 @@ struct AppOptions {
 void addOptions(CLI::App& cli, AppOptions& options);
 
 // Parses argv. Returns an exit code when the program should stop at once: 0
-// after --help, 2 (with one clear message on stderr) for bad options.
+// after --help, 2 (with one line on stderr naming the option) for bad options.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options);
+
+// True for the outcomes of rewarded videos --ads (and a replay) may name.
+bool isAdMode(std::string_view mode);
 
 // "WIDTHxHEIGHT" with each side 64 to 8192; false (sizes untouched) otherwise.
 bool parseWindowSize(const std::string& text, int& width, int& height);

@@ -1,5 +1,11 @@
 #include "app/profile_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -49,6 +55,31 @@ bool isSameFile(const std::string& path, const std::string& file) {
   std::error_code ec;
   if (fs::equivalent(path, file, ec)) return true;
   return resolved(path) == resolved(file);
+}
+
+std::string whyCannotWrite(const std::string& path) {
+  std::string target = resolved(path).string();
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file (a device, a pipe or a socket)";
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    int code = errno;
+    std::error_code ec;
+    if (code == ENOENT && !fs::is_directory(fs::path(target).parent_path(), ec))
+      return "its folder does not exist";
+    return std::strerror(code);
+  }
+  ::close(fd);
+  ::unlink(target.c_str());
+  return "";
 }
 
 }  // namespace app

@@ -14,6 +14,9 @@
 //   <frame> down <x> <y> | <frame> up <x> <y> | <frame> move <x> <y> | <frame> back
 //   <frame> screen <w> <h>
 //   end <frames>
+//
+// Every number in the file is read whole and inside its bounds below; a file
+// with anything else is refused, so nothing read from it can overflow later.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,19 @@ inline constexpr int kReplayVersion = 1;
 // is the clock line, under 50 bytes.
 inline constexpr size_t kMaxReplayBytes = size_t(64) << 20;
 inline constexpr size_t kMaxReplayLineBytes = 1024;
+
+// The bounds of what a replay may say: a session of at most 24 hours of game
+// time; a clock whose UTC and local readings both stay inside the years 1 to
+// 9999 for the whole of the longest session; a time-zone offset of at most 18
+// hours either way (no zone's rule goes further); screen sides of 1 to 16384
+// pixels (the largest window at twice its pixel density); pointer positions
+// within a million pixels of the screen's corner.
+inline constexpr int64_t kMaxReplayFrames = int64_t(24) * 60 * 60 * 60;  // 5,184,000
+inline constexpr int64_t kMaxReplayOffsetTicks = int64_t(18) * 3600 * game::kTicksPerSecond;
+inline constexpr int64_t kLastClockTick = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+inline constexpr int64_t kMaxReplayClockTicks = kLastClockTick - game::kTicksPerDay;
+inline constexpr int kMaxReplayScreenSide = 16384;
+inline constexpr double kMaxReplayPointer = 1e6;
 
 struct ReplayHeader {
   uint64_t seed = 0;
@@ -75,7 +91,8 @@ class ReplayRecorder {
   // Called at the start of every frame (World::setFrameStartHook).
   void onFrame(rt::World& world);
   // Writes the end line; a file without it reads as truncated. False, and a
-  // message naming the file, when any write of the session failed.
+  // message naming the file, when any write of the session failed or the
+  // session ran longer than a replay may hold (kMaxReplayFrames).
   bool finish(int64_t frames, std::string* error);
 
  private:
@@ -87,9 +104,12 @@ class ReplayRecorder {
 
 class ReplayPlayer {
  public:
-  // Reads the whole file; nullptr and one clear message when it is a folder,
-  // not a replay (larger than kMaxReplayBytes included), of another version,
-  // damaged (a line longer than kMaxReplayLineBytes included) or truncated.
+  // Reads the whole file; nullptr and one clear message when it is not a
+  // regular file (a folder, a pipe, a device: refused before it is opened, so
+  // a pipe never blocks), not a replay (larger than kMaxReplayBytes included),
+  // of another version, damaged (a line longer than kMaxReplayLineBytes, a
+  // number outside its bounds included), longer than kMaxReplayFrames, or
+  // truncated.
   static std::unique_ptr<ReplayPlayer> load(const std::string& path, std::string* error);
   // The same from text; `name` is what messages call it.
   static std::unique_ptr<ReplayPlayer> parse(std::istream& in, const std::string& name,

@@ -69,6 +69,20 @@ bool outputsSpareTheProfile(const AppOptions& o, const rt::PrefStore& prefs) {
   return true;
 }
 
+// An output file that cannot be written is refused before the session, not
+// found out after it (a pipe or a device is refused unopened: nothing waits).
+bool outputsCanBeWritten(const AppOptions& o) {
+  for (auto [what, path] : {std::pair{"replay file", &o.record}, {"screenshot", &o.screenshot}}) {
+    if (path->empty()) continue;
+    if (std::string why = whyCannotWrite(*path); !why.empty()) {
+      std::fprintf(stderr, "ringrise: cannot write the %s '%s': %s\n", what, path->c_str(),
+                   why.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 int dumpPrefs(rt::PrefStore& store) {
   for (const rt::PrefStore::Entry& e : store.dump())
     std::printf("%s\t%s\t%s\n", e.key.c_str(), e.kind.c_str(), e.value.c_str());
@@ -202,7 +216,7 @@ int runApp(const AppOptions& given) {
   int exitCode = 0;
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
   if (!prefs) return exitCode;
-  if (!outputsSpareTheProfile(o, *prefs)) return 2;
+  if (!outputsSpareTheProfile(o, *prefs) || !outputsCanBeWritten(o)) return 2;
   if (o.dumpPrefs) return dumpPrefs(*prefs);
   world.provide<rt::PrefStore>(prefs.get());
   // Every frame's writes reach the database at its end, so a killed game keeps

@@ -249,16 +249,20 @@ std::string Settings::defaultsFileText() {
   return out;
 }
 
-bool Settings::writeDefaultsFile(const std::string& path, Log& log) {
+bool Settings::writeDefaultsFile(const std::string& path, Log& log,
+                                 const std::function<void(WriteStage)>& atStage) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) return true;
+  // A file of no bytes holds no setting, only the defaults: it is what an
+  // older version left when it was killed during this write.
+  auto status = std::filesystem::symlink_status(path, ec);
+  bool empty = std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) == 0 &&
+               !ec;
+  if (std::filesystem::exists(status) && !empty) return true;
   auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << defaultsFileText();
-  out.flush();
-  if (!out) {
-    log.warning("settings: cannot write the defaults to '" + path + "'");
+  std::string error;
+  if (!writeWholeFile(path, defaultsFileText(), &error, atStage)) {
+    log.warning("settings: cannot write the defaults: " + error);
     return false;
   }
   return true;

@@ -23,9 +23,11 @@
 // bad analytics key is never repeated in a message.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "runtime/platform/whole_file.h"
 #include "runtime/scene/Log.h"
 
 namespace rt {
@@ -62,8 +64,12 @@ class Settings {
   // A settings file listing every key at its default, with what it holds.
   static std::string defaultsFileText();
   // Writes defaultsFileText() to `path` (a new file only; an existing one is
-  // left alone). False, with one warning, when it cannot be written.
-  static bool writeDefaultsFile(const std::string& path, Log& log);
+  // left alone, unless it is empty). The file is written whole or not at all
+  // (writeWholeFile): a kill during the write never leaves an empty or partial
+  // file. False, with one warning, when it cannot be written. `atStage` as in
+  // writeWholeFile (tests).
+  static bool writeDefaultsFile(const std::string& path, Log& log,
+                                const std::function<void(WriteStage)>& atStage = {});
 };
 
 }  // namespace rt

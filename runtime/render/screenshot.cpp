@@ -3,7 +3,10 @@
 #include <GLES3/gl3.h>
 #include <stb/stb_image_write.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace rt {
@@ -33,15 +36,37 @@ bool writePngRgb(const std::string& path, int width, int height, const std::vect
     if (error) *error = "no image to write to " + path;
     return false;
   }
-  errno = 0;
-  if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
-    if (error) {
-      *error = "cannot write the screenshot " + path;
-      if (errno) *error += std::string(": ") + std::strerror(errno);
-    }
+  // Encoded in memory first, so that every write of the file is checked: a
+  // full disk or a failing device shows in fwrite, fflush or fclose.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3)) {
+    if (error) *error = "cannot encode the screenshot " + path;
     return false;
   }
-  return true;
+  auto failed = [&](int code) {
+    if (error) {
+      *error = "cannot write the screenshot " + path;
+      if (code) *error += std::string(": ") + std::strerror(code);
+    }
+    return false;
+  };
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return failed(errno);
+  int code = 0;
+  errno = 0;
+  if (std::fwrite(png.data(), 1, png.size(), file) != png.size() || std::fflush(file) != 0)
+    code = errno ? errno : EIO;
+  struct stat st {};
+  bool regular = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  errno = 0;
+  if (std::fclose(file) != 0 && !code) code = errno ? errno : EIO;
+  if (!code) return true;
+  // Part of a picture is no picture (a device is never removed).
+  if (regular) std::remove(path.c_str());
+  return failed(code);
 }
 
 }  // namespace rt

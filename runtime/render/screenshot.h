@@ -12,7 +12,8 @@ namespace rt {
 std::vector<uint8_t> readFramebufferRgb(int width, int height);
 
 // Writes RGB rows (top first) as a PNG; false with a message that names the
-// file when it cannot be written.
+// file and the reason when any part of it cannot be written (a partly written
+// regular file is removed).
 bool writePngRgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string* error);
 

@@ -2,8 +2,11 @@
 // profile dump, refused options, and recorded sessions replayed to the same
 // profile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -193,7 +196,14 @@ TEST(Replay, EndlessOversizedAndFolderInputsAreRefusedWithExitTwo) {
     std::string file;
     const char* says;
   };
-  for (const Case& c : {Case{"/dev/zero", "is not a replay file"},
+  // A pipe nobody writes to: opening it to read would wait for ever.
+  std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, dir / "pipe-link");
+  for (const Case& c : {Case{"/dev/zero", "is not a replay file (it is a device, not a file)"},
+                        Case{"/dev/null", "is not a replay file (it is a device, not a file)"},
+                        Case{pipe, "is not a replay file (it is a pipe, not a file)"},
+                        Case{dir / "pipe-link", "is not a replay file (it is a pipe, not a file)"},
                         Case{oversized, "is not a replay file (it is larger than any recording)"},
                         Case{longLine, "is damaged at line 2"},
                         Case{dir.path(), "is a folder, not a replay file"}}) {
@@ -264,14 +274,187 @@ TEST(Cli, OptionsThatCannotGoTogetherAreRefusedAndWriteNothing) {
     const char* says;
   };
   for (const Case& c :
-       {Case{"--demo --record " + made, "--record records game sessions, not the demo"},
-        Case{"--demo --replay " + given, "--replay plays a game session back, not the demo"},
-        Case{"--replay " + given + " --record " + made, "records nothing"}}) {
-    Outcome r = run("--headless --frames 5 " + c.args + " --profile " + (dir / "p"));
+       {Case{"--frames 5 --demo --record " + made, "--record records game sessions, not the demo"},
+        Case{"--frames 5 --demo --replay " + given,
+             "--replay plays a game session back, not the demo"},
+        Case{"--frames 5 --replay " + given + " --record " + made, "records nothing"},
+        Case{"--record " + made + " --frames 5184001", "--record keeps at most 24 hours of play"}}) {
+    Outcome r = run("--headless " + c.args + " --profile " + (dir / "p"));
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_FALSE(std::filesystem::exists(made)) << c.args;
   }
+}
+
+// One line: a refusal says what is wrong once, and nothing else is printed.
+size_t lines(const std::string& out) { return size_t(std::count(out.begin(), out.end(), '\n')); }
+
+TEST(Cli, NumbersOutOfRangeOrEmptyAreRefusedNamingTheOptionNeverClamped) {
+  test::TempFolder dir;
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* option;  // the message starts with it
+  };
+  for (const Case& c : {
+           Case{"frames_past_int64", "--frames 9223372036854775808", "--frames"},
+           Case{"frames_far_past_int64", "--frames 99999999999999999999", "--frames"},
+           Case{"frames_negative", "--frames -1", "--frames"},
+           Case{"frames_empty", "--frames ''", "--frames"},
+           Case{"frames_hex", "--frames 0x10", "--frames"},
+           Case{"frames_with_a_sign", "--frames +5", "--frames"},
+           Case{"frames_with_a_space", "--frames ' 5'", "--frames"},
+           Case{"frames_fraction", "--frames 1.5", "--frames"},
+           Case{"seed_empty", "--seed ''", "--seed"},
+           Case{"seed_negative", "--seed -1", "--seed"},
+           Case{"seed_past_uint64", "--seed 18446744073709551616", "--seed"},
+           Case{"seed_of_letters", "--seed abc", "--seed"},
+           Case{"levels_zero", "--levels 0", "--levels"},
+           Case{"levels_past_the_most", "--levels 100001", "--levels"},
+           Case{"levels_past_int", "--levels 4294967297", "--levels"},
+           Case{"levels_empty", "--levels ''", "--levels"},
+           Case{"ad_seconds_past_600", "--ad-seconds 600.5", "--ad-seconds"},
+           Case{"ad_seconds_negative", "--ad-seconds -1", "--ad-seconds"},
+           Case{"ad_seconds_nan", "--ad-seconds nan", "--ad-seconds"},
+           Case{"ad_seconds_infinite", "--ad-seconds inf", "--ad-seconds"},
+           Case{"ad_seconds_hex", "--ad-seconds 0x10", "--ad-seconds"},
+           Case{"ad_seconds_empty", "--ad-seconds ''", "--ad-seconds"},
+           Case{"window_size_empty", "--window-size ''", "--window-size"},
+           Case{"window_side_past_int", "--window-size 4294967360x100", "--window-size"},
+       }) {
+    Outcome r = run("--headless --exit-after-first-frame " + c.args + " --profile " + (dir / "p"));
+    EXPECT_EQ(r.code, 2) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.rfind(std::string("ringrise: ") + c.option + ": ", 0), 0u) << c.name << "\n"
+                                                                              << r.out;
+    EXPECT_EQ(lines(r.out), 1u) << c.name << "\n" << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "p")) << "refused before the profile opens";
+}
+
+TEST(Cli, NumbersAtTheEdgesOfTheirRangeAreTakenAsWritten) {
+  test::TempFolder dir;
+  // The recording keeps the seed, the video length and the frames as the session took them.
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string recorded;
+  };
+  for (const Case& c : {Case{"largest_seed", "--seed 18446744073709551615 --frames 1",
+                             "\nseed 18446744073709551615\n"},
+                        Case{"seed_zero", "--seed 0 --frames 1", "\nseed 0\n"},
+                        Case{"longest_video", "--ad-seconds 600 --frames 1", "\nad-seconds 600\n"},
+                        Case{"video_of_no_length", "--ad-seconds 0 --frames 1", "\nad-seconds 0\n"},
+                        Case{"fraction_of_a_second", "--ad-seconds 2.5 --frames 3",
+                             "\nad-seconds 2.5\n"},
+                        Case{"frames", "--frames 3", "\nend 3\n"}}) {
+    std::string rec = dir / (std::string(c.name) + ".replay");
+    Outcome r = run("--headless " + c.args + " --record " + rec + " --profile " + (dir / "p"));
+    EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out;
+    EXPECT_NE(read(rec).find(c.recorded), std::string::npos) << c.name << "\n" << read(rec);
+  }
+  for (const char* args : {"--frames 9223372036854775807", "--levels 100000", "--levels 1"}) {
+    Outcome r = run(std::string("--headless --exit-after-first-frame ") + args + " --profile " +
+                    (dir / "p"));
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+  }
+}
+
+TEST(Replay, ClocksAndLengthsPastTheirBoundsAreRefusedAndAtTheirBoundsPlay) {
+  test::TempFolder dir;
+  std::string rec = dir / "session.replay";
+  ASSERT_EQ(run("--headless --autoplay --levels 1 --rewards --ads finish --seed 8 --record " + rec +
+                " --profile " + (dir / "recorded"))
+                .code,
+            0);
+  std::string recorded = read(rec);
+  size_t clockAt = recorded.find("\nclock ");
+  ASSERT_NE(clockAt, std::string::npos) << recorded;
+  size_t clockEnd = recorded.find('\n', clockAt + 1);
+  auto withClock = [&](const std::string& clock) {
+    return recorded.substr(0, clockAt + 1) + "clock " + clock + recorded.substr(clockEnd);
+  };
+  std::string offset = std::to_string(app::kMaxReplayOffsetTicks);
+  std::string latest = std::to_string(app::kMaxReplayClockTicks - app::kMaxReplayOffsetTicks);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;  // nullptr: it plays to its end
+  };
+  for (const Case& c : {
+           // The gift, the wheel and the ads run on this clock at both ends of the calendar.
+           Case{"earliest_clock", withClock(offset + " -" + offset), nullptr},
+           Case{"latest_clock", withClock(latest + " " + offset), nullptr},
+           Case{"clock_at_int64_max", withClock("9223372036854775807 0"),
+                "has a clock outside the years 1 to 9999"},
+           Case{"clock_at_int64_min", withClock("-9223372036854775808 0"),
+                "has a clock outside the years 1 to 9999"},
+           Case{"offset_at_int64_max", withClock("0 9223372036854775807"),
+                "has a time-zone offset of more than 18 hours"},
+           Case{"offset_at_int64_min", withClock(latest + " -9223372036854775808"),
+                "has a time-zone offset of more than 18 hours"},
+           Case{"end_past_24_hours", "ringrise-replay 1\nseed 3\nend 5184001\n",
+                "runs longer than a replay may"},
+       }) {
+    std::string path = dir / (std::string(c.name) + ".replay");
+    write(path, c.text);
+    Outcome r = run("--replay " + path + " --profile " + (dir / c.name), kBounded);
+    EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << c.name << "\n" << r.out;
+    if (!c.says) {
+      EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 2) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("the replay '" + path + "' " + c.says), std::string::npos) << c.name
+                                                                                   << "\n" << r.out;
+    EXPECT_EQ(lines(r.out), 1u) << c.name << "\n" << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.name)) << c.name << ": no profile was made";
+  }
+}
+
+TEST(Cli, OutputFilesThatCannotBeWrittenAreRefusedBeforeTheSession) {
+  test::TempFolder dir;
+  std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A folder nothing can be made in; root writes in any folder of its mode,
+  // but no one can make a file in /proc.
+  std::string locked = dir / "locked";
+  std::filesystem::create_directory(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+  std::string readOnly = geteuid() == 0 ? "/proc/ringrise-shot.png" : locked + "/shot.png";
+  struct Case {
+    const char* name;
+    std::string option;
+    std::string file;
+  };
+  for (const Case& c : {Case{"full_device", "--screenshot", "/dev/full"},
+                        Case{"missing_folder", "--screenshot", dir / "missing/shot.png"},
+                        Case{"read_only_place", "--screenshot", readOnly},
+                        Case{"folder", "--screenshot", dir.path()},
+                        Case{"pipe", "--screenshot", pipe},
+                        Case{"record_into_a_pipe", "--record", pipe},
+                        Case{"record_into_a_missing_folder", "--record", dir / "missing/s.replay"}}) {
+    Outcome r = run("--headless --frames 5 " + c.option + " " + c.file + " --profile " +
+                        (dir / "p"),
+                    kBounded);
+    EXPECT_EQ(r.code, 2) << c.name << "\n" << r.out;
+    std::string what = c.option == "--record" ? "replay file" : "screenshot";
+    EXPECT_EQ(r.out.rfind("ringrise: cannot write the " + what + " '" + c.file + "': ", 0), 0u)
+        << c.name << "\n" << r.out;
+    EXPECT_EQ(lines(r.out), 1u) << c.name << "\n" << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+
+  // The check itself changes nothing: a new file is not left behind, an old one is not touched.
+  std::string old = dir / "old.png";
+  write(old, "the player's picture");
+  for (const std::string& file : {dir / "new.png", old}) {
+    Outcome r = run("--dump-prefs --screenshot " + file + " --profile " + (dir / "p"));
+    EXPECT_EQ(r.code, 0) << file << "\n" << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.png"));
+  EXPECT_EQ(read(old), "the player's picture");
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ TEST_F(AppCli, AScreenshotNeedsNoDisplay) {
   ASSERT_TRUE(fs::exists(png));
   EXPECT_GT(fs::file_size(png), 10000u);
 
-  // An unwritable target is a clear failure, not a crash.
+  // An unwritable target is refused before the session, naming the file.
   r = run("--demo --frames 1 --screenshot '" + (profile / "missing" / "x.png").string() + "' " + profileArg());
-  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("cannot write the screenshot"), std::string::npos) << r.output;
 }
 

@@ -1,8 +1,16 @@
-// The settings file: defaults, a good file, and a file with unknown keys and
-// bad values (one message each naming file, line and key; defaults kept).
+// The settings file: defaults, a good file, a file with unknown keys and bad
+// values (one message each naming file, line and key; defaults kept), and the
+// first write of the defaults, killed at every stage.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "runtime/platform/Settings.h"
 #include "tests/runtime/platform/temp_folder.h"
@@ -152,6 +160,111 @@ TEST_F(SettingsTest, SetRefusesWithoutChangingAnything) {
   EXPECT_EQ(s.set("nope", "x"), "unknown key");
   EXPECT_EQ(s.set("analytics_key", ""), "") << "no key is a valid choice";
   EXPECT_NE(s.set("analytics_key", "0123456789abcdef0123456789abcde"), "");  // 31
+}
+
+std::string contents(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+struct KillCase {
+  const char* name;
+  rt::WriteStage stage;
+  bool whole;  // the kill there leaves the whole file; otherwise none
+};
+
+class SettingsKilledWhileWritten : public ::testing::TestWithParam<KillCase> {};
+
+// The game is killed while it writes the defaults on its first start; the
+// next start finds no settings file or the whole one, never an empty or a
+// partial one, and then has the whole file.
+TEST_P(SettingsKilledWhileWritten, LeavesNoFileOrTheWholeOne) {
+  const KillCase& c = GetParam();
+  test::TempFolder folder;
+  std::string path = folder / Settings::kFileName;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rt::Log quiet;
+    quiet.setEchoToStderr(false);
+    Settings::writeDefaultsFile(path, quiet, [&](rt::WriteStage s) {
+      if (s == c.stage) raise(SIGKILL);
+    });
+    _exit(0);  // the stage never came: the test fails below
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at its stage";
+  if (c.whole)
+    EXPECT_EQ(contents(path), Settings::defaultsFileText());
+  else
+    EXPECT_FALSE(std::filesystem::exists(path)) << contents(path).size() << " bytes";
+
+  rt::Log log;
+  log.setCapture(true);
+  log.setEchoToStderr(false);
+  ASSERT_TRUE(Settings::writeDefaultsFile(path, log));
+  EXPECT_EQ(contents(path), Settings::defaultsFileText());
+  EXPECT_FALSE(std::filesystem::exists(path + rt::kWriteTempSuffix)) << "the leftover is gone";
+  EXPECT_TRUE(log.captured().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, SettingsKilledWhileWritten,
+    ::testing::Values(KillCase{"temp_created", rt::WriteStage::TempCreated, false},
+                      KillCase{"temp_written", rt::WriteStage::TempWritten, false},
+                      KillCase{"temp_synced", rt::WriteStage::TempSynced, false},
+                      KillCase{"renamed", rt::WriteStage::Renamed, true}),
+    [](const ::testing::TestParamInfo<KillCase>& param) { return std::string(param.param.name); });
+
+TEST_F(SettingsTest, AnEmptyFileIsReplacedByANewOneNeverWrittenInPlace) {
+  // What an older version left when it was killed during its first write.
+  std::string path = write("");
+  int old = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(old, 0);
+  struct stat before {}, after {};
+  ASSERT_EQ(::fstat(old, &before), 0);
+  ASSERT_TRUE(Settings::writeDefaultsFile(path, log));
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a new file was renamed over the old";
+  ASSERT_EQ(::fstat(old, &before), 0);
+  EXPECT_EQ(before.st_size, 0) << "the old file was never written into";
+  ::close(old);
+  EXPECT_EQ(contents(path), Settings::defaultsFileText());
+}
+
+TEST_F(SettingsTest, ALeftoverTemporaryFileIsReplacedAndNothingThroughItIsTouched) {
+  std::string path = folder / Settings::kFileName;
+  std::string temp = path + rt::kWriteTempSuffix;
+  std::string elsewhere = folder / "elsewhere.txt";
+  std::ofstream(elsewhere) << "not the game's";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& temp, const std::string& elsewhere);
+  };
+  for (const Case& c : {Case{"half_written_file",
+                             [](const std::string& t, const std::string&) {
+                               std::ofstream(t) << "banner_unit_id = sim-ban";
+                             }},
+                        Case{"link_to_another_file", [](const std::string& t, const std::string& e) {
+                               std::filesystem::create_symlink(e, t);
+                             }}}) {
+    std::filesystem::remove(path);
+    c.make(temp, elsewhere);
+    ASSERT_TRUE(Settings::writeDefaultsFile(path, log)) << c.name;
+    EXPECT_EQ(contents(path), Settings::defaultsFileText()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp))) << c.name;
+    EXPECT_EQ(contents(elsewhere), "not the game's") << c.name;
+  }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenLeavesNothingAndOneWarning) {
+  std::ofstream(folder / "file") << "a file, not a folder";
+  std::string path = folder / "file/settings.ini";
+  EXPECT_FALSE(Settings::writeDefaultsFile(path, log));
+  ASSERT_EQ(warnings(), 1u);
+  EXPECT_NE(log.captured()[0].find("'" + path + "'"), std::string::npos) << log.captured()[0];
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ TEST(PngWriter, WritesWhatItIsGivenAndNamesTheFileWhenItCannot) {
   EXPECT_FALSE(writePngRgb(bad, 4, 2, rgb, &error));
   EXPECT_NE(error.find(bad), std::string::npos) << error;
   EXPECT_FALSE(writePngRgb(path.string(), 4, 2, {}, &error));  // too few pixels
+
+  // Opening works, every write fails: only checking the writes and the close shows it.
+  error.clear();
+  EXPECT_FALSE(writePngRgb("/dev/full", 4, 2, rgb, &error));
+  EXPECT_NE(error.find("cannot write the screenshot /dev/full: No space left on device"),
+            std::string::npos)
+      << error;
 }
 
 TEST(DemoCapture, IsAFullSizeFrameWithDarkGlyphsOnTheLightCard) {
