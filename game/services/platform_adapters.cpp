@@ -52,7 +52,10 @@ rt::Settings loadSettings(rt::World& world, const std::string& folder,
   std::string path = inFolder(folder, rt::Settings::kFileName);
   if (path.empty()) return rt::Settings{};
   // A first run leaves a documented file for the player or maintainer to edit.
-  if (!std::filesystem::exists(path)) {
+  // An empty file is what an older version left when it was killed while
+  // writing it: it is written anew, whole.
+  std::error_code ec;
+  if (!std::filesystem::exists(path) || std::filesystem::is_empty(path, ec)) {
     rt::Settings::writeDefaultsFile(path, log);
     return rt::Settings{};
   }

@@ -62,7 +62,7 @@ int runCapture(World& world, const CaptureOptions& o) {
   std::vector<uint8_t> rgb = readFramebufferRgb(o.width, o.height);
   if (!writePngRgb(o.path, o.width, o.height, rgb, &error)) {
     world.log().error(error);
-    return 1;
+    return 2;  // the output file, like a refused option: the picture was not made
   }
   return 0;
 }
