@@ -24,6 +24,7 @@
 #include "runtime/physics/RigidBody.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/scene/World.h"
+#include "bench/bench_stats.h"
 
 namespace {
 
@@ -256,11 +257,7 @@ void towerStep(benchmark::State& state) {
     micros.push_back(seconds * 1e6);
     inReach += tower.physics().stats().kinematicInReach;
   }
-  std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
-  state.counters["median_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = micros.back();
+  bench::reportTimes(state, micros, "us");
   state.counters["kinematic_in_reach"] = inReach / double(micros.size());
   state.counters["levels"] = tower.levelsClimbed();
   state.counters["highest_ring"] = tower.highestRing();
