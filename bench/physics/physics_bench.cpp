@@ -11,12 +11,14 @@
 // percentile of the step time (goals: 25 / 100 us without debris, 80 / 300 us
 // with it).
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/MeshCollider.h"
@@ -24,9 +26,6 @@
 #include "runtime/physics/RigidBody.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/scene/World.h"
-
-#include <btBulletDynamicsCommon.h>
-#include "bench/bench_stats.h"
 
 namespace {
 
@@ -154,7 +153,8 @@ class Tower {
     if (!platform || std::find(platforms_.begin(), platforms_.end(), platform) == platforms_.end())
       return;
     // Left through the top, not back down after grazing it.
-    const int ring = int(std::find(platforms_.begin(), platforms_.end(), platform) - platforms_.begin());
+    const int ring =
+        int(std::find(platforms_.begin(), platforms_.end(), platform) - platforms_.begin());
     if (ball_->transform().position().y + sphere_->center().y < kRingGap * float(ring)) return;
     platform->setTrigger(false);
     platform->setConvex(false);
@@ -318,7 +318,8 @@ class BareTower {
       debrisShape_ = std::make_unique<btBoxShape>(btVector3{0.05f, 0.05f, 0.05f});
     else
       debrisShape_ = std::make_unique<btSphereShape>(0.05f);
-    for (size_t i = 0; i < tower.debris().size(); ++i) debris_.push_back(addBody(debrisShape_.get(), 0.1f));
+    for (size_t i = 0; i < tower.debris().size(); ++i)
+      debris_.push_back(addBody(debrisShape_.get(), 0.1f));
   }
   ~BareTower() {
     for (auto& body : bodies_) world_.removeRigidBody(body.get());
@@ -340,8 +341,9 @@ class BareTower {
           world_.updateSingleAabb(p.body);
         }
         int flags = p.body->getCollisionFlags();
-        p.body->setCollisionFlags(c->isTrigger() ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                                 : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        p.body->setCollisionFlags(c->isTrigger()
+                                      ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                      : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
       }
     }
     const SphereCollider& sphere = tower_.ballSphere();
@@ -351,7 +353,8 @@ class BareTower {
     ball_->setGravity(tower_.ballBody().useGravity() ? world_.getGravity() : btVector3{0, 0, 0});
     for (size_t i = 0; i < debris_.size(); ++i) {
       const SceneObject* piece = tower_.debris()[i];
-      place(*debris_[i], piece->transform().position(), piece->getComponent<RigidBody>()->velocity());
+      place(*debris_[i], piece->transform().position(),
+            piece->getComponent<RigidBody>()->velocity());
     }
   }
   void step(float dt) { world_.stepSimulation(dt, 0, dt); }

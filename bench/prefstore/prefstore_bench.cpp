@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/Log.h"
-#include "bench/bench_stats.h"
 
 namespace {
 
