@@ -11,6 +11,7 @@
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/jump_forecast.h"
 #include "game/autoplay/taps.h"
+#include "runtime/audio/AudioSystem.h"
 #include "tests/game/autoplay/autoplay_fixture.h"
 
 namespace bench {
@@ -18,8 +19,14 @@ namespace bench {
 class BotSession {
  public:
   // `crashEvery`: a jump into a wall after this many of the bot's jumps (0: never).
+  // The clips are made ahead on the audio system's helper, as the windowed
+  // game makes them, so no frame synthesises one.
   BotSession(int level, uint64_t seed, int crashEvery)
-      : bot_(level, seed), crashEvery_(crashEvery), answer_(bot_.options(1).afterFrame) {}
+      : bot_(level, seed), crashEvery_(crashEvery), answer_(bot_.options(1).afterFrame) {
+    rt::AudioSystem& audio = world().system<rt::AudioSystem>();
+    audio.makeClipsAhead();
+    audio.clipMaker().finish();
+  }
 
   rt::World& world() { return *bot_.world; }
   game::UIManager* ui() { return bot_.ui(); }
