@@ -104,9 +104,12 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   if (!o.windowSize.empty()) parseWindowSize(o.windowSize, w.window.width, w.window.height);
   w.exitOncePresented = measuredFrame(o);
 #if RINGRISE_HAVE_AUDIO
-  // The sound device opens once the first frame shows, so it never delays it.
+  // The sound device opens once the first frame shows, so it never delays
+  // it; from then on the sound clips are made on a helper thread ahead of
+  // their first use, so that no game frame synthesises one.
   w.afterFirstPresent = [](rt::World& running) {
     running.system<rt::AudioSystem>().openDeviceInBackground();
+    running.system<rt::AudioSystem>().makeClipsAhead();
   };
   // Sound stops while the game is in the background.
   w.onPauseChanged = [&world](bool paused) {

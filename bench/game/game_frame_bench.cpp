@@ -1,20 +1,23 @@
-// The cost of one game frame of the real play scene (every behaviour and the
-// physics), while climbing at level 1 and level 400 and during the final
-// plunge, and of building the play scene with its first frame.
+// The cost of one game frame of the real play scene with its screens (every
+// behaviour and the physics), while climbing at level 1 and level 400 with
+// walls, deaths and continues, during the final plunge through a full
+// tower, and of building the play scene with its first frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_stats.h"
+#include "bench/game/bot_session.h"
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
 #include "game/ball/cameraFollow.h"
-#include "runtime/physics/RigidBody.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "runtime/physics/RigidBody.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/game/support/game_world.h"
 
@@ -22,95 +25,65 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Play {
-  game::test::GameWorld g;
-  explicit Play(int level) {
-    g.prefs().setInt(game::keys::kLevel, level);
-    g.world->system<rt::EventSystem>();
-    g.world->registerScene(1, "play", [](rt::World& w) { game::buildPlayScene(w); });
-    g.world->loadSceneNow(1);
-    g.frames(1);
-    start();
-  }
-  // Starts play; on spiked levels the shield offer is declined.
-  void start() {
-    auto* cam = g.world->findObjectOfType<game::cameraFollow>();
-    cam->startGameFromHere();
-    g.frames(40);
-    g.world->findObjectOfType<game::UIManager>()->declainShield();
-    g.frames(20);
-  }
-  // Takes the walls away so the ball climbs on every tap.
-  void openRings() {
-    if (rt::SceneObject* level = g.world->find("Level"))
-      for (size_t i = 0; i < level->childCount(); ++i) {
-        rt::SceneObject* ring = level->child(i);
-        for (size_t k = 0; k < ring->childCount(); ++k)
-          if (ring->child(k)->compareTag("outer")) g.world->destroy(*ring->child(k));
-      }
-  }
-};
-
-void report(benchmark::State& state, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return;
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
+// Climbing as a player climbs: the bot jumps when the way through the ring
+// above is clear, the walls stand (the ball lands on platforms, touches
+// their edges, passes rings), and every eighth jump goes into a wall: the
+// ball breaks, the fail screen shows, a video continues (or the level
+// starts again). Every game frame is timed but the scene loads between
+// levels (buildPlaySceneWithFirstFrame times those).
 void climbingFrame(benchmark::State& state) {
-  Play p(int(state.range(0)));
+  bench::BotSession s(int(state.range(0)), 5, 8);
+  s.playUntil([&] { return s.ball() && s.ui() && !s.ui()->canTap; }, 600);  // past the home screen
   std::vector<double> us;
-  int frame = 0;
+  us.reserve(size_t(state.max_iterations));
+  int loads = s.world().sceneLoadCount();
   for (auto _ : state) {
-    if (frame % 45 == 0) {
-      p.openRings();
-      game::pressAt(*p.g.world, {30, 300});
-    } else if (frame % 45 == 1) {
-      game::releaseAt(*p.g.world, {30, 300});
-    }
+    s.beforeFrame();
     auto t0 = Clock::now();
-    p.g.world->frame();
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    ++frame;
-    // A new level when this one is over, so the tower keeps its size.
-    auto* ball = p.g.world->findObjectOfType<game::BallController>();
-    if (!ball || ball->isOver || p.g.world->findObjectOfType<game::UIManager>()->isLevelClear) {
-      state.PauseTiming();
-      p.g.world->reloadActiveScene();
-      p.g.frames(1);
-      p.start();
-      frame = 0;
-      state.ResumeTiming();
+    s.world().frame();
+    double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    s.afterFrame();
+    if (s.world().sceneLoadCount() != loads) {
+      loads = s.world().sceneLoadCount();
+      continue;
     }
+    us.push_back(elapsed);
   }
-  report(state, us);
+  bench::reportTimes(state, us, "us");
+  state.counters["deaths"] = s.deaths();
+  state.counters["continues"] = s.counts().continuesAsked;
+  state.counters["jumps"] = s.counts().jumps;
 }
 BENCHMARK(climbingFrame)->Arg(1)->Arg(400)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
+// The final plunge through a full tower: the bot climbs level 400 with its
+// 61 rings and walls, and from the last pass every frame until the ball has
+// landed and the level is over is timed.
 void plungeFrame(benchmark::State& state) {
+  constexpr int kRings = 61;
   std::vector<double> us;
+  double rings = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Play p(400);
-    auto* ui = p.g.world->findObjectOfType<game::UIManager>();
-    ui->circleCount = 5;  // the five bottom rings: the plunge follows the fifth pass
-    auto* ball = p.g.world->findObjectOfType<game::BallController>();
-    for (int i = 0; i < 5 && !ui->isLevelClear; ++i) {
-      p.openRings();
-      game::tapEmpty(*p.g.world);
-      p.g.frames(80);
+    bench::BotSession s(400, 5, 0);
+    s.playUntil([&] { return s.ball() && s.ui() && s.ui()->circleCount > 0; }, 600);
+    s.ui()->circleCount = kRings;
+    game::UIManager* ui = s.ui();
+    game::BallController* ball = s.ball();
+    if (!s.playUntil([&] { return ui->isLevelClear; }, 61 * 200)) {
+      state.SkipWithError("the bot did not climb the tower");
+      break;
     }
-    for (int i = 0; i < 200 && !ui->isLevelClear; ++i) p.g.world->frame();
+    if (rt::SceneObject* level = s.world().find("Level")) rings = double(level->childCount());
     state.ResumeTiming();
-    // The plunge: from the end sequence's start to the landing.
-    for (int i = 0; i < 120 && ball->object().getComponent<rt::RigidBody>(); ++i) {
+    for (int i = 0; i < 1200 && ball->object().getComponent<rt::RigidBody>(); ++i) {
       auto t0 = Clock::now();
-      p.g.world->frame();
+      s.world().frame();
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
   }
-  report(state, us);
+  bench::reportTimes(state, us, "us");
+  state.counters["rings"] = rings;
 }
 BENCHMARK(plungeFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +105,7 @@ void buildPlaySceneWithFirstFrame(benchmark::State& state) {
     g.world->frame();
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
-  report(state, us);
+  bench::reportTimes(state, us, "us");
 }
 BENCHMARK(buildPlaySceneWithFirstFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 

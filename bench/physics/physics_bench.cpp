@@ -11,12 +11,14 @@
 // percentile of the step time (goals: 25 / 100 us without debris, 80 / 300 us
 // with it).
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/MeshCollider.h"
@@ -95,6 +97,13 @@ class Tower {
   }
 
   PhysicsSystem& physics() { return physics_; }
+  // What the bare baseline mirrors.
+  const std::vector<SceneObject*>& rings() const { return rings_; }
+  const std::vector<MeshCollider*>& platforms() const { return platforms_; }
+  const std::vector<SceneObject*>& debris() const { return debris_; }
+  const SceneObject& ball() const { return *ball_; }
+  const SphereCollider& ballSphere() const { return *sphere_; }
+  const RigidBody& ballBody() const { return *body_; }
   int levelsClimbed() const { return levels_; }
   int highestRing() const { return highest_; }
 
@@ -144,7 +153,8 @@ class Tower {
     if (!platform || std::find(platforms_.begin(), platforms_.end(), platform) == platforms_.end())
       return;
     // Left through the top, not back down after grazing it.
-    const int ring = int(std::find(platforms_.begin(), platforms_.end(), platform) - platforms_.begin());
+    const int ring =
+        int(std::find(platforms_.begin(), platforms_.end(), platform) - platforms_.begin());
     if (ball_->transform().position().y + sphere_->center().y < kRingGap * float(ring)) return;
     platform->setTrigger(false);
     platform->setConvex(false);
@@ -256,11 +266,7 @@ void towerStep(benchmark::State& state) {
     micros.push_back(seconds * 1e6);
     inReach += tower.physics().stats().kinematicInReach;
   }
-  std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
-  state.counters["median_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = micros.back();
+  bench::reportTimes(state, micros, "us");
   state.counters["kinematic_in_reach"] = inReach / double(micros.size());
   state.counters["levels"] = tower.levelsClimbed();
   state.counters["highest_ring"] = tower.highestRing();
@@ -273,6 +279,178 @@ BENCHMARK(towerStep)
     ->Args({0, 0})
     ->Args({40, 0})
     ->Args({40, 1})
+    ->UseManualTime()
+    ->Iterations(12000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The baseline: Bullet on its own stepping the same bodies, with none of the
+// runtime around it (no contact events, no pose sync, no pair filter). Each
+// ring's platform and walls are kinematic bodies of the same hulls; the
+// ball and the debris are dynamic bodies. Before every step the bare world
+// is put where the tower is (the rings' turn, which platforms are triggers,
+// the ball's and the pieces' places and speeds), so both step the same
+// scene; only the bare step is timed. `make bench` prints the runtime's step
+// as a multiple of this one.
+class BareTower {
+ public:
+  explicit BareTower(const Tower& tower, bool boxDebris) : tower_(tower) {
+    world_.setGravity({0, -9.81f, 0});
+    MeshPtr platformMesh = makeAnnulusSector(0.5f, 1.95f, 0.2f, 0, 360, 48);
+    MeshPtr wallMesh = makeAnnulusSector(0.48f, 2.02f, 0.36f, 0, 30, 2);
+    platformHull_ = hullOf(platformMesh->positions);
+    platformParts_ = partsOf(*platformMesh);
+    wallParts_ = partsOf(*wallMesh);
+    for (const SceneObject* ring : tower.rings()) {
+      for (size_t k = 0; k < ring->childCount(); ++k) {
+        const SceneObject* piece = ring->child(k);
+        bool platform = piece->name() == "platform";
+        btCollisionShape* shape = platform ? platformParts_.get() : wallParts_.get();
+        pieces_.push_back({piece, addBody(shape, 0), platform});
+      }
+    }
+    ballShape_ = std::make_unique<btSphereShape>(0.4f);
+    ball_ = addBody(ballShape_.get(), 1.25f);
+    ball_->setCcdMotionThreshold(0.04f);
+    ball_->setCcdSweptSphereRadius(0.2f);
+    ball_->setLinearFactor({0, 1, 0});
+    ball_->setAngularFactor(0);
+    if (boxDebris)
+      debrisShape_ = std::make_unique<btBoxShape>(btVector3{0.05f, 0.05f, 0.05f});
+    else
+      debrisShape_ = std::make_unique<btSphereShape>(0.05f);
+    for (size_t i = 0; i < tower.debris().size(); ++i)
+      debris_.push_back(addBody(debrisShape_.get(), 0.1f));
+  }
+  ~BareTower() {
+    for (auto& body : bodies_) world_.removeRigidBody(body.get());
+  }
+
+  // The tower's state now, into the bare world.
+  void mirror() {
+    for (Piece& p : pieces_) {
+      p.body->getMotionState()->setWorldTransform(transformOf(*p.object));
+      if (p.platform) {
+        const auto* c = p.object->getComponent<MeshCollider>();
+        btCollisionShape* shape = c->convex() ? static_cast<btCollisionShape*>(platformHull_.get())
+                                              : platformParts_.get();
+        if (p.body->getCollisionShape() != shape) {
+          // The pairs' algorithms were made for the old shape.
+          broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(p.body->getBroadphaseHandle(),
+                                                                     &dispatcher_);
+          p.body->setCollisionShape(shape);
+          world_.updateSingleAabb(p.body);
+        }
+        int flags = p.body->getCollisionFlags();
+        p.body->setCollisionFlags(c->isTrigger()
+                                      ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                      : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      }
+    }
+    const SphereCollider& sphere = tower_.ballSphere();
+    ballShape_->setUnscaledRadius(sphere.radius());
+    Vec3 centre = tower_.ball().transform().position() + sphere.center();
+    place(*ball_, centre, tower_.ballBody().velocity());
+    ball_->setGravity(tower_.ballBody().useGravity() ? world_.getGravity() : btVector3{0, 0, 0});
+    for (size_t i = 0; i < debris_.size(); ++i) {
+      const SceneObject* piece = tower_.debris()[i];
+      place(*debris_[i], piece->transform().position(),
+            piece->getComponent<RigidBody>()->velocity());
+    }
+  }
+  void step(float dt) { world_.stepSimulation(dt, 0, dt); }
+
+ private:
+  struct Piece {
+    const SceneObject* object;
+    btRigidBody* body;
+    bool platform;
+  };
+  static btTransform transformOf(const SceneObject& o) {
+    Vec3 p = o.transform().position();
+    Quat q = o.transform().rotation();
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+  }
+  static void place(btRigidBody& body, Vec3 at, Vec3 velocity) {
+    btTransform t = body.getWorldTransform();
+    t.setOrigin({at.x, at.y, at.z});
+    body.setWorldTransform(t);
+    body.getMotionState()->setWorldTransform(t);
+    body.setLinearVelocity({velocity.x, velocity.y, velocity.z});
+    body.activate(true);
+  }
+  std::unique_ptr<btConvexHullShape> hullOf(const std::vector<Vec3>& points) {
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (Vec3 p : points) hull->addPoint({p.x, p.y, p.z}, false);
+    hull->recalcLocalAabb();
+    hull->setMargin(0.002f);
+    return hull;
+  }
+  std::unique_ptr<btCompoundShape> partsOf(const Mesh& mesh) {
+    auto compound = std::make_unique<btCompoundShape>(true, int(mesh.convexParts.size()));
+    for (const auto& part : mesh.convexParts) {
+      hulls_.push_back(hullOf(part));
+      compound->addChildShape(btTransform::getIdentity(), hulls_.back().get());
+    }
+    return compound;
+  }
+  btRigidBody* addBody(btCollisionShape* shape, float mass) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    states_.push_back(std::make_unique<btDefaultMotionState>());
+    bodies_.push_back(std::make_unique<btRigidBody>(mass, states_.back().get(), shape, inertia));
+    btRigidBody* body = bodies_.back().get();
+    if (mass == 0) {
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    world_.addRigidBody(body);
+    return body;
+  }
+
+  const Tower& tower_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+  std::vector<std::unique_ptr<btConvexHullShape>> hulls_;
+  std::unique_ptr<btConvexHullShape> platformHull_;
+  std::unique_ptr<btCompoundShape> platformParts_, wallParts_;
+  std::unique_ptr<btSphereShape> ballShape_;
+  std::unique_ptr<btConvexShape> debrisShape_;
+  std::vector<std::unique_ptr<btDefaultMotionState>> states_;
+  std::vector<std::unique_ptr<btRigidBody>> bodies_;
+  std::vector<Piece> pieces_;
+  btRigidBody* ball_ = nullptr;
+  std::vector<btRigidBody*> debris_;
+};
+
+void bareTowerStep(benchmark::State& state) {
+  Tower tower(int(state.range(0)), state.range(1) != 0);
+  BareTower bare(tower, state.range(1) != 0);
+  for (int i = 0; i < 300; ++i) {  // settle, fill caches
+    tower.beforeStep();
+    tower.physics().fixedStep(kStep);
+  }
+  std::vector<double> micros;
+  micros.reserve(size_t(state.max_iterations));
+  for (auto _ : state) {
+    tower.beforeStep();
+    bare.mirror();
+    auto t0 = std::chrono::steady_clock::now();
+    bare.step(kStep);
+    auto t1 = std::chrono::steady_clock::now();
+    tower.physics().fixedStep(kStep);
+    double seconds = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+  }
+  bench::reportTimes(state, micros, "us");
+}
+BENCHMARK(bareTowerStep)
+    ->ArgNames({"debris", "boxes"})
+    ->Args({0, 0})
+    ->Args({40, 0})
     ->UseManualTime()
     ->Iterations(12000)
     ->Unit(benchmark::kMicrosecond);

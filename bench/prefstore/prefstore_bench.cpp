@@ -5,6 +5,7 @@
 // The profile lives under the system temporary folder (TMPDIR), so run it on the kind
 // of disk a player has.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/Log.h"
 
@@ -68,16 +70,8 @@ std::unique_ptr<rt::PrefStore> openOrFail(const ProfileFolder& folder, rt::Log& 
   return store;
 }
 
-// Sets median_us and p99_us from per-iteration times.
 void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) {
-    return micros[std::min(micros.size() - 1, size_t(q * micros.size()))];
-  };
-  state.counters["median_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["max_us"] = micros.back();
+  bench::reportTimes(state, micros, "us");
 }
 
 template <typename Step>
@@ -107,6 +101,61 @@ void BM_WriteAndCommit(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_WriteAndCommit)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// The baseline of BM_WriteAndCommit: SQLite on its own doing the same work
+// (one row's upsert in one transaction) on a file set up as the store sets
+// up its own (write-ahead log, normal sync, exclusive lock, a table of 60
+// keys without row ids, prepared statements). `make bench` prints the
+// store's commit as a multiple of this.
+void BM_BareSqliteCommit(benchmark::State& state) {
+  ProfileFolder folder;
+  sqlite3* db = nullptr;
+  std::string path = folder.path() + "/bare.db";
+  if (folder.path().empty() || sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    state.SkipWithError("cannot make the baseline database");
+    sqlite3_close(db);
+    return;
+  }
+  const char* setup =
+      "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+      "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
+      " kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'),"
+      " value) WITHOUT ROWID;";
+  sqlite3_stmt *begin = nullptr, *upsert = nullptr, *commit = nullptr;
+  bool ready = sqlite3_exec(db, setup, nullptr, nullptr, nullptr) == SQLITE_OK;
+  ready = ready && sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin,
+                                      nullptr) == SQLITE_OK;
+  ready = ready && sqlite3_prepare_v3(db,
+                                      "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)"
+                                      " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
+                                      " value = excluded.value",
+                                      -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) == SQLITE_OK;
+  ready = ready && sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit,
+                                      nullptr) == SQLITE_OK;
+  auto write = [&](const std::string& key, int value) {
+    sqlite3_step(begin);
+    sqlite3_reset(begin);
+    sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert, 2, "int", -1, SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 3, value);
+    int rc = sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    rc = rc == SQLITE_DONE ? sqlite3_step(commit) : rc;
+    sqlite3_reset(commit);
+    return rc == SQLITE_DONE;
+  };
+  for (int n = 0; ready && n < 60; ++n) ready = write("key" + std::to_string(n), n);
+  if (!ready) {
+    state.SkipWithError(sqlite3_errmsg(db));
+  } else {
+    const std::string coin = "key2";
+    int value = 0;
+    timeEach(state, [&] { write(coin, ++value); });
+  }
+  for (sqlite3_stmt* stmt : {begin, upsert, commit}) sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareSqliteCommit)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // A cooldown restart: write the next reward time, then save.
 void BM_WriteAndSave(benchmark::State& state) {

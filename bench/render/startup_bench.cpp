@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "bench/bench_stats.h"
 
 extern char** environ;
 
@@ -91,10 +92,7 @@ void startUp(benchmark::State& state, std::vector<std::string> args) {
     ms.push_back(s * 1000);
   }
   fs::remove_all(profile);
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["max_ms"] = ms.back();
+  bench::reportTimes(state, ms, "ms");
 }
 
 void BM_StartUpToFirstFrame_Game(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/scene/World.h"
+#include "bench/bench_stats.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ void frameWith2000Behaviours(benchmark::State& state) {
     world.frame();
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(us.begin(), us.end());
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[us.size() * 99 / 100];
+  bench::reportTimes(state, us, "us");
 }
 BENCHMARK(frameWith2000Behaviours<Counter>)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frameWith2000Behaviours<Spinner>)->Iterations(2000)->Unit(benchmark::kMicrosecond);

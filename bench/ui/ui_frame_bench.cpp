@@ -17,6 +17,7 @@
 #include "runtime/ui/RectMask.h"
 #include "runtime/ui/ScrollView.h"
 #include "runtime/ui/Text.h"
+#include "bench/bench_stats.h"
 
 namespace rt {
 namespace {
@@ -113,10 +114,8 @@ void BM_UiFrame300Widgets(benchmark::State& state) {
     micros.push_back(us);
     ++frame;
   }
-  std::sort(micros.begin(), micros.end());
   state.counters["widgets"] = widgets;
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  bench::reportTimes(state, micros, "us");
 }
 BENCHMARK(BM_UiFrame300Widgets)->UseManualTime()->Iterations(6000)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "game/ball/BallController.h"
@@ -16,6 +17,7 @@
 #include "runtime/physics/RigidBody.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/scene/Ref.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -138,6 +140,46 @@ const rt::Mesh* meshOf(const rt::SceneObject& piece) {
   return nullptr;
 }
 
+// ---- what the forecast keeps between forecasts ----
+
+// The bot forecasts nearly every frame, and the tower's shapes hardly ever
+// change: measuring them from their meshes each time was most of a headless
+// bot run. So each ring's wall arcs are kept (measured again only when one
+// of its wall pieces changes) and so is each mesh's vertical extent.
+class ForecastMemory : public rt::WorldSystem {
+ public:
+  explicit ForecastMemory(rt::World&) {}
+
+  const std::vector<WallArc>& wallsOf(const rt::SceneObject& ring);
+  // The lowest and highest vertex height of the mesh in its own space.
+  std::pair<float, float> heightsOf(const rt::Mesh& mesh);
+
+  // The tower goes with its scene, and the next one is built afresh.
+  void sceneUnloaded(int) override {
+    rings_.clear();
+    heights_.clear();
+  }
+
+ private:
+  // A wall piece as its ring's arcs were measured: the piece itself, its
+  // mesh and its placement in the ring then.
+  struct Piece {
+    rt::Ref<rt::SceneObject> object;
+    uint64_t meshId = 0;
+    uint64_t placement = 0;  // the piece transform's version
+    bool operator==(const Piece&) const = default;
+  };
+  struct Rings {
+    rt::Ref<rt::SceneObject> ring;
+    std::vector<Piece> pieces;
+    std::vector<WallArc> walls;
+  };
+  std::vector<Piece> piecesOf(const rt::SceneObject& ring) const;
+
+  std::unordered_map<const rt::SceneObject*, Rings> rings_;
+  std::unordered_map<uint64_t, std::pair<float, float>> heights_;
+};
+
 // ---- time ----
 
 // Physics steps the coming frame runs, as World::frame counts them.
@@ -162,16 +204,37 @@ rt::MeshCollider* platformOf(const rt::SceneObject& ring) {
   return nullptr;
 }
 
+// The lowest and highest world height of a mesh's vertices under `m`. When
+// the mesh stands upright (it turns about y only: the matrix's height row
+// has no x or z part, exactly) those are its own lowest and highest heights
+// carried through the matrix, the same figures the vertices give one by
+// one; otherwise every vertex is carried.
+std::pair<float, float> worldHeights(const rt::Mat4& m, const rt::Mesh& mesh,
+                                     ForecastMemory& memory) {
+  float rowY = m.at(1, 1), shift = m.at(1, 3);
+  if (m.at(1, 0) == 0.0f && m.at(1, 2) == 0.0f && !mesh.positions.empty()) {
+    auto [low, high] = memory.heightsOf(mesh);
+    auto carry = [&](float y) { return rowY * y + shift; };
+    float a = carry(low), b = carry(high);
+    return rowY >= 0 ? std::pair{a, b} : std::pair{b, a};
+  }
+  float low = kInfinity, high = -kInfinity;
+  for (Vec3 v : mesh.positions) {
+    float y = m.transformPoint(v).y;
+    low = std::fmin(low, y);
+    high = std::fmax(high, y);
+  }
+  return {low, high};
+}
+
 // The highest top of a solid platform (a passed ring's or the base) below
 // `height`: what the ball, whose centre is there, may touch. (A falling ball
 // can sink into it by a step's motion before the contact pushes it out.)
-float supportTopBelow(rt::World& world, float height) {
+float supportTopBelow(rt::World& world, ForecastMemory& memory, float height) {
   float best = -kInfinity;
   auto consider = [&](const rt::SceneObject& o, const rt::MeshCollider* c) {
     if (!c || c->isTrigger() || !c->mesh() || !o.activeInHierarchy()) return;
-    float top = -kInfinity;
-    rt::Mat4 m = o.transform().localToWorld();
-    for (Vec3 v : c->mesh()->positions) top = std::fmax(top, m.transformPoint(v).y);
+    float top = worldHeights(o.transform().localToWorld(), *c->mesh(), memory).second;
     if (top <= height && top > best) best = top;
   };
   if (rt::SceneObject* base = world.find("default"))
@@ -212,9 +275,9 @@ struct TurningRing {
   bool hasPlatform = false;
   float platformY = 0, platformBottom = 0, platformTop = 0;
 
-  explicit TurningRing(const rt::SceneObject& ring) {
+  TurningRing(const rt::SceneObject& ring, ForecastMemory& memory) {
     rotator = ring.getComponent<Rotator>();
-    walls = wallArcsOf(ring);
+    walls = memory.wallsOf(ring);
     position = ring.transform().position();
     rotation = ring.transform().rotation();
     scale = ring.transform().lossyScale();
@@ -222,14 +285,10 @@ struct TurningRing {
     wallTop = position.y;
     for (const WallArc& arc : walls) wallTop = std::fmax(wallTop, position.y + arc.top * scale.y);
     if (rt::MeshCollider* trigger = platformOf(ring); trigger && trigger->mesh()) {
-      rt::Mat4 m = trigger->object().transform().localToWorld();
-      platformBottom = kInfinity;
-      platformTop = -kInfinity;
-      for (Vec3 v : trigger->mesh()->positions) {
-        float y = m.transformPoint(v).y;
-        platformBottom = std::fmin(platformBottom, y - kHullMargin);
-        platformTop = std::fmax(platformTop, y + kHullMargin);
-      }
+      auto [low, high] =
+          worldHeights(trigger->object().transform().localToWorld(), *trigger->mesh(), memory);
+      platformBottom = low - kHullMargin;
+      platformTop = high + kHullMargin;
       platformY = trigger->object().transform().position().y;
       hasPlatform = true;
     }
@@ -430,59 +489,103 @@ float degreesFromArc(const WallArc& arc, float degrees) {
   return std::fmin(d - span, 360.0f - d);
 }
 
-std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring) {
-  std::vector<WallArc> out;
-  rt::Mat4 toRing = ring.transform().worldToLocal();
-  for (size_t i = 0; i < ring.childCount(); ++i) {
-    const rt::SceneObject& piece = *ring.child(i);
-    if (!piece.compareTag("outer") || !piece.activeSelf() || piece.isBeingDestroyed()) continue;
-    const rt::Mesh* mesh = meshOf(piece);
-    if (!mesh || mesh->positions.empty()) continue;
-    rt::Mat4 m = toRing * piece.transform().localToWorld();
-    WallArc extent;
-    extent.innerRadius = extent.bottom = kInfinity;
-    extent.outerRadius = extent.top = -kInfinity;
-    for (Vec3 v : mesh->positions) {
-      Vec3 p = m.transformPoint(v);
-      float rho = std::hypot(p.x, p.z);
-      extent.innerRadius = std::fmin(extent.innerRadius, rho);
-      extent.outerRadius = std::fmax(extent.outerRadius, rho);
-      extent.bottom = std::fmin(extent.bottom, p.y);
-      extent.top = std::fmax(extent.top, p.y);
-    }
-    // The angles the piece covers: the union of its convex parts' spans (its
-    // triangles' when it lists no parts), each part far narrower than a turn.
-    std::vector<std::pair<float, float>> spans;
-    std::vector<float> angles;
-    auto add = [&](Vec3 v) {
-      Vec3 p = m.transformPoint(v);
-      if (std::hypot(p.x, p.z) > 1e-4f) angles.push_back(wrap360(angleOf(p)));
-    };
-    auto closeSpan = [&] {
-      if (auto span = coveringArc(std::move(angles))) spans.push_back(*span);
-      angles.clear();
-    };
-    if (!mesh->convexParts.empty()) {
-      for (const std::vector<Vec3>& part : mesh->convexParts) {
-        for (Vec3 v : part) add(v);
-        closeSpan();
-      }
-    } else if (mesh->indices.size() >= 3) {
-      for (size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
-        for (size_t j = 0; j < 3; ++j) add(mesh->positions[mesh->indices[k + j]]);
-        closeSpan();
-      }
-    } else {
-      for (Vec3 v : mesh->positions) add(v);
+namespace {
+
+bool isWallPiece(const rt::SceneObject& piece) {
+  return piece.compareTag("outer") && piece.activeSelf() && !piece.isBeingDestroyed();
+}
+
+// The arcs of one wall piece (a child of its ring), in the ring's space.
+void addArcsOf(const rt::SceneObject& piece, std::vector<WallArc>& out) {
+  const rt::Mesh* mesh = meshOf(piece);
+  if (!mesh || mesh->positions.empty()) return;
+  rt::Mat4 m = piece.transform().localMatrix();
+  WallArc extent;
+  extent.innerRadius = extent.bottom = kInfinity;
+  extent.outerRadius = extent.top = -kInfinity;
+  for (Vec3 v : mesh->positions) {
+    Vec3 p = m.transformPoint(v);
+    float rho = std::hypot(p.x, p.z);
+    extent.innerRadius = std::fmin(extent.innerRadius, rho);
+    extent.outerRadius = std::fmax(extent.outerRadius, rho);
+    extent.bottom = std::fmin(extent.bottom, p.y);
+    extent.top = std::fmax(extent.top, p.y);
+  }
+  // The angles the piece covers: the union of its convex parts' spans (its
+  // triangles' when it lists no parts), each part far narrower than a turn.
+  std::vector<std::pair<float, float>> spans;
+  std::vector<float> angles;
+  auto add = [&](Vec3 v) {
+    Vec3 p = m.transformPoint(v);
+    if (std::hypot(p.x, p.z) > 1e-4f) angles.push_back(wrap360(angleOf(p)));
+  };
+  auto closeSpan = [&] {
+    if (auto span = coveringArc(std::move(angles))) spans.push_back(*span);
+    angles.clear();
+  };
+  if (!mesh->convexParts.empty()) {
+    for (const std::vector<Vec3>& part : mesh->convexParts) {
+      for (Vec3 v : part) add(v);
       closeSpan();
     }
-    for (auto [from, to] : mergeArcs(std::move(spans))) {
-      WallArc arc = extent;
-      arc.fromDegrees = from;
-      arc.toDegrees = to;
-      out.push_back(arc);
+  } else if (mesh->indices.size() >= 3) {
+    for (size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+      for (size_t j = 0; j < 3; ++j) add(mesh->positions[mesh->indices[k + j]]);
+      closeSpan();
     }
+  } else {
+    for (Vec3 v : mesh->positions) add(v);
+    closeSpan();
   }
+  for (auto [from, to] : mergeArcs(std::move(spans))) {
+    WallArc arc = extent;
+    arc.fromDegrees = from;
+    arc.toDegrees = to;
+    out.push_back(arc);
+  }
+}
+
+std::vector<ForecastMemory::Piece> ForecastMemory::piecesOf(const rt::SceneObject& ring) const {
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < ring.childCount(); ++i) {
+    rt::SceneObject* piece = ring.child(i);
+    if (!isWallPiece(*piece)) continue;
+    const rt::Mesh* mesh = meshOf(*piece);
+    pieces.push_back({piece, mesh ? mesh->id : 0, piece->transform().version()});
+  }
+  return pieces;
+}
+
+const std::vector<WallArc>& ForecastMemory::wallsOf(const rt::SceneObject& ring) {
+  Rings& kept = rings_[&ring];
+  std::vector<Piece> pieces = piecesOf(ring);
+  if (kept.ring.get() != &ring || kept.pieces != pieces) {
+    kept.ring = const_cast<rt::SceneObject*>(&ring);
+    kept.walls = wallArcsOf(ring);
+    kept.pieces = std::move(pieces);
+  }
+  return kept.walls;
+}
+
+std::pair<float, float> ForecastMemory::heightsOf(const rt::Mesh& mesh) {
+  auto [at, made] = heights_.try_emplace(mesh.id);
+  if (made) {
+    float low = kInfinity, high = -kInfinity;
+    for (Vec3 v : mesh.positions) {
+      low = std::fmin(low, v.y);
+      high = std::fmax(high, v.y);
+    }
+    at->second = {low, high};
+  }
+  return at->second;
+}
+
+}  // namespace
+
+std::vector<WallArc> wallArcsOf(const rt::SceneObject& ring) {
+  std::vector<WallArc> out;
+  for (size_t i = 0; i < ring.childCount(); ++i)
+    if (isWallPiece(*ring.child(i))) addArcsOf(*ring.child(i), out);
   return out;
 }
 
@@ -518,7 +621,8 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball,
   const Vec3 restCentre = Vec3::scale(scale, sphere->center());
   const float restRadius = sphere->radius() * maxAbs(scale);
   auto restBottom = [&](Vec3 p) { return (p + rotation * restCentre).y - restRadius; };
-  const float support = supportTopBelow(world, position.y);
+  ForecastMemory& memory = world.system<ForecastMemory>();
+  const float support = supportTopBelow(world, memory, position.y);
   int steps = stepsInFrame(accumulator, frameSeconds, fixed);
   for (int i = 0; i < steps; ++i) {
     if (restBottom(position) <= support + kContactSlack) return out;
@@ -531,7 +635,7 @@ JumpForecast forecastJump(rt::World& world, const BallController& ball,
   // ---- what the jump meets ----
   rt::SceneObject* above = ringAbove(world, position.y);
   std::optional<TurningRing> ring;
-  if (above) ring.emplace(*above);
+  if (above) ring.emplace(*above, memory);
   out.ringAbove = ring.has_value();
   const std::vector<TurningSpike> spikes = spikesOf(world, ball);
   PassWatch pass(ring ? &*ring : nullptr, margins.passMetres);

@@ -13,6 +13,7 @@
 #include "game/scene/sound_clips.h"
 #include "game/scene/ui_sprites.h"
 #include "game/sound/SoundManager.h"
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/Camera.h"
@@ -329,6 +330,10 @@ void buildControllers(rt::World& world, const Hud& hud) {
 
   SceneObject& soundObj = world.createObject("SoundManager");
   assignSoundClips(soundObj.addComponent<SoundManager>(), clips());
+  // Every clip is made ahead of its first sound where the game has time for
+  // it (see AudioSystem::makeClipsAhead); the scene's build makes none.
+  const auto all = allSoundClips(clips());
+  world.system<rt::AudioSystem>().addClipsToMakeAhead(all);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ const std::vector<float>& AudioClip::made() const {
       if (make_) samples_ = make_();
       silenceNonFinite(samples_);
       make_ = nullptr;  // what it captured is no longer needed
+      madeOn_ = std::this_thread::get_id();
+      isMade_.store(true, std::memory_order_release);
     });
   }
   return samples_;

@@ -3,17 +3,20 @@
 // std::shared_ptr<const AudioClip>.
 //
 // A clip can be deferred: its samples are made by a function the first time
-// anything reads them (a voice starting, its length asked). Synthesised
-// clips cost nothing at start-up that way, and one that is never played is
-// never made.
+// anything reads them (a voice starting, its length asked), or ahead of
+// that by make() on any thread (the AudioSystem's helper does it in a
+// window, so that no game frame synthesises). Synthesised clips cost
+// nothing at start-up that way, and one that is never played is never made.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -42,6 +45,17 @@ class AudioClip {
   double lengthSeconds() const { return double(sampleCount()) / kSampleRate; }
   bool empty() const { return made().empty(); }
 
+  // Makes a deferred clip's samples now, on the calling thread; a reader on
+  // another thread meanwhile waits for them. Nothing once they are made.
+  void make() const { (void)made(); }
+  // Whether the samples exist (always, for a clip given its samples).
+  bool isMade() const { return !deferred_ || isMade_.load(std::memory_order_acquire); }
+  // The thread a deferred clip's samples were made on (none until then, and
+  // for a clip given its samples).
+  std::thread::id madeOn() const {
+    return isMade() ? madeOn_ : std::thread::id();
+  }
+
  private:
   const std::vector<float>& made() const;
 
@@ -50,6 +64,8 @@ class AudioClip {
   mutable Maker make_;
   mutable std::once_flag madeOnce_;
   mutable std::vector<float> samples_;
+  mutable std::thread::id madeOn_;
+  mutable std::atomic<bool> isMade_{false};
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;

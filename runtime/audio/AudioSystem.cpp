@@ -59,6 +59,11 @@ void AudioSystem::setDevicePaused(bool paused) {
   if (device_) device_->setPaused(paused);
 }
 
+void AudioSystem::makeClipsAhead() {
+  if (!clipMaker_.start())
+    world_.log().warning("audio: no helper thread for the sound clips; each is made when it first plays");
+}
+
 void AudioSystem::startWhenBuilt(AudioSource& source) { awaitingStart_.emplace_back(&source); }
 
 void AudioSystem::endOfFrame() {

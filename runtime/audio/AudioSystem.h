@@ -8,10 +8,12 @@
 #pragma once
 
 #include <future>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/audio/ClipMaker.h"
 #include "runtime/audio/Mixer.h"
 #include "runtime/scene/World.h"
 
@@ -43,6 +45,15 @@ class AudioSystem : public WorldSystem {
   // For the application going to the background and back; no-op without a device.
   void setDevicePaused(bool paused);
 
+  // Clips the game will play. Once makeClipsAhead() has been called (the
+  // windowed game does it when its first frame is on screen) they are made
+  // on a helper thread ahead of their first use, never in a game frame;
+  // until then, and in a headless run, a clip is made by the frame that
+  // first plays it.
+  void addClipsToMakeAhead(std::span<const ClipPtr> clips) { clipMaker_.add(clips); }
+  void makeClipsAhead();
+  ClipMaker& clipMaker() { return clipMaker_; }
+
   void endOfFrame() override;
 
   // A source with playOnAwake that was just created: it starts at this
@@ -61,6 +72,7 @@ class AudioSystem : public WorldSystem {
   void adoptOpenedDevice(bool wait);
   bool useDevice(Opened opened);
 
+  ClipMaker clipMaker_;
   std::unique_ptr<SdlAudioDevice> device_;
   std::future<Opened> opening_;
   bool devicePaused_ = false;

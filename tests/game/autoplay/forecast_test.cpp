@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "game/autoplay/jump_forecast.h"
 #include "game/level/spikeRotate.h"
@@ -204,6 +206,35 @@ TEST(Forecast, ThePassCountsExactlyWhenTheForecastSaysSo) {
     }
   }
   EXPECT_GE(counted, 200);
+}
+
+// The forecast keeps each ring's wall arcs between forecasts; a wall piece
+// put out, back or turned after its ring was forecast must still be seen.
+TEST(Forecast, SeesWallPiecesChangeAfterTheirRingWasForecast) {
+  test::PlayWorld p(120, 4);
+  BallController& ball = startPlaying(p);
+  auto f = waitFor(p, ball, kNoMargins, [](const JumpForecast& g) {
+    return g.ringAbove && g.wallClearanceDegrees < -8;
+  });
+  ASSERT_TRUE(f) << "no moment when the jump would run into a wall";
+  rt::SceneObject* ring = ringAboveBall(p, ball);
+  ASSERT_TRUE(ring);
+  std::vector<rt::SceneObject*> walls;
+  for (size_t k = 0; k < ring->childCount(); ++k)
+    if (ring->child(k)->compareTag("outer") && ring->child(k)->activeSelf())
+      walls.push_back(ring->child(k));
+  ASSERT_FALSE(walls.empty());
+  auto clearance = [&] { return forecastJump(*p.world, ball, kNoMargins).wallClearanceDegrees; };
+
+  for (rt::SceneObject* w : walls) w->setActive(false);
+  EXPECT_EQ(clearance(), std::numeric_limits<float>::infinity()) << "walls put out";
+  for (rt::SceneObject* w : walls) w->setActive(true);
+  EXPECT_EQ(clearance(), f->wallClearanceDegrees) << "walls put back";
+  // Turned half a turn, the walls stand where the gaps were.
+  for (rt::SceneObject* w : walls)
+    w->transform().setLocalRotation(w->transform().localRotation() *
+                                    rt::Quat::angleAxis(180, {0, 1, 0}));
+  EXPECT_NE(clearance(), f->wallClearanceDegrees) << "walls turned";
 }
 
 TEST(Forecast, LooksWithoutChangingAnything) {
