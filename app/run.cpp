@@ -264,7 +264,7 @@ int runApp(const AppOptions& given) {
   world.setFrameStartHook({});
   if (recorder) {
     std::string error;
-    if (!recorder->finish(world.time().frameCount, &error)) {
+    if (!recorder->finish(&error)) {
       std::fprintf(stderr, "ringrise: %s\n", error.c_str());
       code = 2;
     }
