@@ -15,12 +15,14 @@
 #include "game/rewards/spinWait.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/ScoreReporter.h"
+#include "game/services/demoads.h"
 
 namespace game::test {
 
 // Puts every class-wide value of the play scene back to a fresh launch's.
 inline void resetClassWideState() {
   clearRequestFlags();
+  demoads::resultPending = false;
   UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
   UIManager::isVibrate = false;
   UIManager::isSound = true;
