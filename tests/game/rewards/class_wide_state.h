@@ -13,6 +13,7 @@
 #include "game/rewards/ballAdWait.h"
 #include "game/rewards/reward_flags.h"
 #include "game/rewards/spinWait.h"
+#include "game/services/AdmobController.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/ScoreReporter.h"
 #include "game/services/demoads.h"
@@ -36,6 +37,7 @@ inline void resetClassWideState() {
   DailyRewardController::Instance.reset();
   AdTimeSpan::Instance.reset();
   AdsCotroller::instance.reset();
+  AdmobController::instance.reset();
   ScoreReporter::Instance.reset();
 }
 
