@@ -18,7 +18,8 @@
 namespace app {
 
 int64_t FrameClock::utcNowTicks() const {
-  return start_ + int64_t(std::llround(world_.time().unscaledTime * double(game::kTicksPerSecond)));
+  double seconds = world_.time().unscaledTime + world_.pausedSeconds();
+  return start_ + int64_t(std::llround(seconds * double(game::kTicksPerSecond)));
 }
 
 std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
@@ -45,8 +46,11 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
 }
 
 void ReplayRecorder::onFrame(rt::World& world) {
-  int64_t f = world.time().frameCount;
+  int64_t f = ++frames_;
   const rt::Input& in = world.input();
+  bool paused = world.gamePaused();
+  if (paused && !paused_) out_ << f << " ad\n";
+  paused_ = paused;
   const rt::Screen& screen = world.screen();
   if (screen.width != lastWidth_ || screen.height != lastHeight_) {
     out_ << f << " screen " << screen.width << " " << screen.height << "\n";
@@ -62,17 +66,17 @@ void ReplayRecorder::onFrame(rt::World& world) {
   lastPointer_ = in.pointerPosition;
 }
 
-bool ReplayRecorder::finish(int64_t frames, std::string* error) {
-  out_ << "end " << frames << "\n";
+bool ReplayRecorder::finish(std::string* error) {
+  out_ << "end " << frames_ << "\n";
   out_.close();  // a failed write stays failed, and closing flushes the rest
   if (!out_) {
     if (error)
       *error = "could not write all of the replay file '" + path_ + "'; the recording is incomplete";
     return false;
   }
-  if (frames > kMaxReplayFrames) {
+  if (frames_ > kMaxReplayFrames) {
     if (error)
-      *error = "the session ran " + std::to_string(frames) + " frames, more than the " +
+      *error = "the session ran " + std::to_string(frames_) + " frames, more than the " +
                std::to_string(kMaxReplayFrames) + " (24 hours) a replay may hold; '" + path_ +
                "' cannot be played back";
     return false;
@@ -278,8 +282,9 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::s
       else if (kind == "move") e.kind = Event::Move;
       else if (kind == "back") e.kind = Event::Back;
       else if (kind == "screen") e.kind = Event::Screen;
+      else if (kind == "ad") e.kind = Event::Ad;
       else return bad();
-      if (e.kind == Event::Back) {
+      if (e.kind == Event::Back || e.kind == Event::Ad) {
         if (w.size() != 2) return bad();
       } else if (e.kind == Event::Screen) {
         auto width = w.size() == 4 ? wholeNumber(w[2], 1, kMaxReplayScreenSide) : std::nullopt;
@@ -305,11 +310,16 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::s
 }
 
 void ReplayPlayer::onFrame(rt::World& world) {
-  int64_t f = world.time().frameCount;
+  int64_t f = ++frame_;
   rt::Input& in = world.input();
+  bool paused = world.gamePaused();
+  bool marked = false;
   while (next_ < events_.size() && events_[next_].frame == f) {
     const Event& e = events_[next_++];
     switch (e.kind) {
+      case Event::Ad:
+        marked = true;
+        break;
       case Event::Down:
         in.pointerWentDown = true;
         in.pointerHeld = true;
@@ -331,6 +341,16 @@ void ReplayPlayer::onFrame(rt::World& world) {
         world.screen().height = int(e.y);
         break;
     }
+  }
+  // A run of paused frames begins exactly where the recording's did.
+  bool begins = paused && !pausedBefore_;
+  pausedBefore_ = paused;
+  if (begins != marked && divergedAt_ == 0) {
+    divergedAt_ = f;
+    world.log().warning("the replay has left its recording at frame " + std::to_string(f) +
+                        (marked ? ": an ad covered the recorded game there"
+                                : ": an ad covers the game where the recording had none") +
+                        "; the rest plays out differently");
   }
 }
 

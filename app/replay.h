@@ -4,7 +4,14 @@
 // is deterministic at its fixed 60 Hz, so playing the inputs back on the same
 // starting profile ends with the same profile, byte for byte.
 //
-//   ringrise-replay 1
+// Frames are numbered from 1 in the order the session ran them, game frames
+// and paused frames alike (a full-screen ad's own frames, while the game
+// stands still; see World::frame), so the input that closed an ad goes back
+// to the same frame of the same card. "<frame> ad" marks the first frame of
+// each run of paused frames; a replay whose game is not paused there (or is
+// paused where no mark says so) has left its recording, and says so once.
+//
+//   ringrise-replay 2
 //   seed 12345
 //   ads finish
 //   ad-seconds 5
@@ -12,7 +19,7 @@
 //   clock <utc ticks at frame 0> <utc offset ticks>
 //   screen 1080 1920
 //   <frame> down <x> <y> | <frame> up <x> <y> | <frame> move <x> <y> | <frame> back
-//   <frame> screen <w> <h>
+//   <frame> screen <w> <h> | <frame> ad
 //   end <frames>
 //
 // Every number in the file is read whole and inside its bounds below; a file
@@ -35,7 +42,7 @@ class World;
 
 namespace app {
 
-inline constexpr int kReplayVersion = 1;
+inline constexpr int kReplayVersion = 2;
 
 // What a replay file may hold; anything larger is not a recording. A tap is
 // two lines of about 20 bytes, so an hour of busy play is well under 1 MiB;
@@ -69,7 +76,9 @@ struct ReplayHeader {
 };
 
 // The wall clock of a recorded or replayed session: it starts at the recorded
-// instant and moves with the game's frames, in a fixed time zone.
+// instant and moves with the session's frames (the game's and the paused
+// frames' seconds, as a real clock goes on while an ad shows), in a fixed
+// time zone.
 class FrameClock final : public game::WallClock {
  public:
   FrameClock(const rt::World& world, int64_t startUtc, int64_t offset)
@@ -90,14 +99,17 @@ class ReplayRecorder {
                                                 std::string* error);
   // Called at the start of every frame (World::setFrameStartHook).
   void onFrame(rt::World& world);
-  // Writes the end line; a file without it reads as truncated. False, and a
-  // message naming the file, when any write of the session failed or the
-  // session ran longer than a replay may hold (kMaxReplayFrames).
-  bool finish(int64_t frames, std::string* error);
+  // Writes the end line (the frames seen by onFrame); a file without it
+  // reads as truncated. False, and a message naming the file, when any write
+  // of the session failed or the session ran longer than a replay may hold
+  // (kMaxReplayFrames).
+  bool finish(std::string* error);
 
  private:
   std::string path_;
   std::ofstream out_;
+  int64_t frames_ = 0;
+  bool paused_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
   rt::Vec2 lastPointer_{};
 };
@@ -118,17 +130,23 @@ class ReplayPlayer {
   int64_t frames() const { return frames_; }
   // Called at the start of every frame: sets that frame's recorded input.
   void onFrame(rt::World& world);
+  // The first frame at which the game's pausing differed from the
+  // recording's (0: none so far).
+  int64_t divergedAt() const { return divergedAt_; }
 
  private:
   struct Event {
     int64_t frame;
-    enum Kind { Down, Up, Move, Back, Screen } kind;
+    enum Kind { Down, Up, Move, Back, Screen, Ad } kind;
     float x, y;
   };
   ReplayHeader header_;
   std::vector<Event> events_;
   size_t next_ = 0;
   int64_t frames_ = 0;
+  int64_t frame_ = 0;
+  bool pausedBefore_ = false;
+  int64_t divergedAt_ = 0;
 };
 
 }  // namespace app

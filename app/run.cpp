@@ -285,7 +285,7 @@ int runApp(const AppOptions& given) {
   world.setFrameCommit({});
   if (recorder) {
     std::string error;
-    if (!recorder->finish(world.time().frameCount, &error)) {
+    if (!recorder->finish(&error)) {
       std::fprintf(stderr, "ringrise: %s\n", error.c_str());
       code = 2;
     }

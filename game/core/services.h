@@ -22,12 +22,38 @@ class WallClock;
 
 // ---- advertising ----
 
-// What an ad request carries (the primary SDK's request builder).
+// What an ad request carries; AdRequestBuilder makes one.
 struct AdRequest {
   std::vector<std::string> testDevices;
   std::vector<std::string> keywords;
   bool tagForChildDirectedTreatment = false;
   std::vector<std::pair<std::string, std::string>> extras;
+  bool operator==(const AdRequest&) const = default;
+};
+
+// The primary SDK's request builder: AdRequestBuilder().AddKeyword("game").Build().
+class AdRequestBuilder {
+ public:
+  AdRequestBuilder& AddTestDevice(std::string device) {
+    request_.testDevices.push_back(std::move(device));
+    return *this;
+  }
+  AdRequestBuilder& AddKeyword(std::string keyword) {
+    request_.keywords.push_back(std::move(keyword));
+    return *this;
+  }
+  AdRequestBuilder& TagForChildDirectedTreatment(bool tag) {
+    request_.tagForChildDirectedTreatment = tag;
+    return *this;
+  }
+  AdRequestBuilder& AddExtra(std::string key, std::string value) {
+    request_.extras.emplace_back(std::move(key), std::move(value));
+    return *this;
+  }
+  AdRequest Build() const { return request_; }
+
+ private:
+  AdRequest request_;
 };
 
 // Events of one banner, interstitial or the rewarded-video service; every

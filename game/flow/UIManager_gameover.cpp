@@ -76,7 +76,8 @@ void UIManager::gameOver() {
     if (rt::SceneObject* button = continueButtonOf(countdown)) {
       button->setActive(true);
       // Each death has its own countdown: a button dimmed when the last one
-      // ran out (during the video that then revived the ball) is usable again.
+      // ran out (in the frames between a continue video's end and the
+      // revival it paid for) is usable again.
       if (rt::Image* face = imageOf(button)) face->setColor({1, 1, 1, 1});
     }
   }

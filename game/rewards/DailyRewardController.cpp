@@ -16,6 +16,10 @@ void setActive(const rt::Ref<rt::SceneObject>& o, bool on) {
   if (o) o->setActive(on);
 }
 SoundManager* sound(rt::World& w) { return w.findObjectOfType<SoundManager>(); }
+rt::Image* faceOf(const rt::Ref<rt::SceneObject>& o) { return o ? o->getComponent<rt::Image>() : nullptr; }
+// The doubling button is usable while its face is fully opaque.
+constexpr rt::Color kUsable{1, 1, 1, 1};
+constexpr rt::Color kDimmed{1, 1, 1, 0.5f};
 }  // namespace
 
 void DailyRewardController::awake() {
@@ -59,6 +63,12 @@ void DailyRewardController::opnGiftCanvas() {
   setActive(continueBtn, false);
   if (noThanks)
     if (auto* b = noThanks->getComponent<rt::Button>()) b->setEnabled(true);
+  if (rt::Image* face = faceOf(adBtn)) face->setColor(kUsable);
+}
+
+bool DailyRewardController::collected() const {
+  rt::Image* face = faceOf(adBtn);
+  return face && face->color().a != 1.0f;
 }
 
 void DailyRewardController::payGift(int value) {
@@ -70,6 +80,8 @@ void DailyRewardController::payGift(int value) {
 void DailyRewardController::CollectReward() {
   if (noThanks)
     if (auto* b = noThanks->getComponent<rt::Button>()) b->setEnabled(false);
+  // The gift is taken: the video can no longer double it.
+  if (rt::Image* face = faceOf(adBtn)) face->setColor(kDimmed);
   if (!giftBtn) return;
   payGift(5);
   ResetNextRewardTime();
@@ -79,6 +91,7 @@ void DailyRewardController::CollectReward() {
 }
 
 void DailyRewardController::doubleReward() {
+  if (collected()) return;
   rt::World& w = world();
   if (UIManager::isReachable(w)) {
     isboublereward = true;
@@ -92,6 +105,7 @@ void DailyRewardController::doubleReward() {
 
 void DailyRewardController::afterDoubleDailyReward() {
   isboublereward = false;
+  if (collected()) return;  // the plain gift was paid: the gift is paid once
   setActive(noThanks, false);
   setActive(adBtn, false);
   if (valTxt)

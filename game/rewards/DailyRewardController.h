@@ -1,5 +1,7 @@
 // DailyRewardController: the daily gift panel (50 coins, or 100 by video) on
-// its six-hour cooldown, and the home gift button's countdown.
+// its six-hour cooldown, and the home gift button's countdown. The gift is
+// paid once: from COLLECT on, the doubling button is dimmed (alpha 0.5) and
+// ignored, and a doubling video that finishes afterwards pays nothing.
 #pragma once
 
 #include "game/rewards/cooldown_member.h"
@@ -25,6 +27,8 @@ class DailyRewardController : public CooldownMember<DailyRewardController> {
   void animWait();
   void disableRewardCanvas();
   void ResetNextRewardTime() { ResetNextReward(); }
+  // The plain gift was collected in this showing of the panel.
+  bool collected() const;
 
  private:
   void payGift(int value);

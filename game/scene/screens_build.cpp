@@ -6,8 +6,10 @@
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
+#include "game/services/AdmobController.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/Analytics.h"
+#include "game/services/InterstitialAdsScript.h"
 #include "game/services/ScoreReporter.h"
 #include "game/services/demoads.h"
 #include "runtime/ui/Canvas.h"
@@ -20,6 +22,12 @@ namespace {
 void buildServices(rt::World& w) {
   w.createObject("AdsController").addComponent<AdsCotroller>();
   w.createObject("VideoAds").addComponent<demoads>();
+  // The primary SDK's rewarded video, prepared and logged; no control of
+  // the scene calls its other operations.
+  w.createObject("AdmobController").addComponent<AdmobController>();
+  // The self-contained video button, bound to no control: a video that pays
+  // nothing would only let a player down. It listens and logs failures.
+  w.createObject("VideoButton").addComponent<InterstitialAdsScript>();
   w.createObject("AdTimeSpan").addComponent<AdTimeSpan>();
   w.createObject("ScoreReporter").addComponent<ScoreReporter>();
   w.createObject("Analytics").addComponent<Analytics>();

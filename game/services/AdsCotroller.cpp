@@ -35,7 +35,7 @@ void AdsCotroller::RequestBanner() {
     if (AdsCotroller* c = self.get()) c->HandleEventHandler();
   };
   bannerView = ads->createBanner(AndroidBannerID, 320, 50, AdPosition::Bottom, std::move(events));
-  ads->loadBanner(bannerView, AdRequest{});
+  ads->loadBanner(bannerView, AdRequestBuilder().Build());
 }
 
 void AdsCotroller::RequestInterstitial() {
@@ -47,7 +47,7 @@ void AdsCotroller::RequestInterstitial() {
     if (AdsCotroller* c = self.get()) c->HandleEventHandler1();
   };
   interstitial = ads->createInterstitial(AndroidInterstitialID, std::move(events));
-  request = AdRequest{};
+  request = AdRequestBuilder().Build();
   ads->loadInterstitial(interstitial, request);
 }
 

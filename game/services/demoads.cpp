@@ -26,13 +26,20 @@ void demoads::start() {
 void demoads::ShowAd() {
   rt::World& w = world();
   VideoAdSdk* sdk = platform(w).videoAds;
-  // Nothing to show yet: no result will come, and the cooldown stays.
-  if (!sdk || !sdk->canShowVideo(placementId)) return;
+  if (!sdk || !sdk->canShowVideo(placementId)) {
+    // Nothing to show: no result will come of this request, and the cooldown
+    // stays. A request left set would be paid by whatever video finishes
+    // next; only one that a shown video's result will still answer stays.
+    if (!resultPending) clearRequestFlags();
+    return;
+  }
+  resultPending = true;
   sdk->show(placementId, [&w](ShowResult result) { HandleShowResult(w, result); });
   if (AdTimeSpan* span = w.findObjectOfType<AdTimeSpan>()) span->ResetNextReward();
 }
 
 void demoads::HandleShowResult(rt::World& w, ShowResult result) {
+  resultPending = false;
   if (result != ShowResult::Finished) {
     clearRequestFlags();
     if (result == ShowResult::Failed)

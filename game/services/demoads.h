@@ -7,6 +7,11 @@
 // recognised by the screen showing at the finish; the per-frame steps of
 // UIManager and cameraFollow run those one frame later. A skipped or failed
 // video clears the six request flags and pays nothing.
+//
+// A request that gets no video pays nothing later either: when an offer asks
+// and no video can show, the request flags are cleared, unless a video shown
+// earlier has not given its result yet (its result then pays or clears them
+// all, so offers tapped before one result are all paid by it).
 #pragma once
 
 #include <string>
@@ -20,6 +25,9 @@ class demoads : public rt::Behaviour {
  public:
   std::string placementId = "rewardedVideo";
   std::string gameId;
+  // A video was shown and its result has not come yet (class-wide: the
+  // result may arrive after the scene that asked was reloaded).
+  static inline bool resultPending = false;
 
   void awake() override;
   void start() override;

@@ -40,6 +40,48 @@ void InputMapper::cancelPointer(Input& input) {
   mouseDown_ = false;
 }
 
+bool InputMapper::isInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      return true;
+    case SDL_KEYUP:
+      return e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK;
+    default:
+      return false;
+  }
+}
+
+double InputMapper::secondsBefore(Uint32 nowTicks, const SDL_Event& e) {
+  // Unsigned arithmetic goes across the wrap; a stamp just after `nowTicks`
+  // comes out huge and counts as none.
+  Uint32 ms = nowTicks - e.common.timestamp;
+  if (ms > 0x80000000u) return 0;
+  return double(ms) / 1000.0;
+}
+
+void InputMapper::queue(const SDL_Event& e, double time) {
+  if (!queued_.empty() && time < queued_.back().time) time = queued_.back().time;
+  queued_.push_back({e, time});
+}
+
+void InputMapper::applyUntil(double deadline, Input& input) {
+  while (!queued_.empty() && queued_.front().time <= deadline) {
+    handle(queued_.front().event, input);
+    queued_.pop_front();
+  }
+}
+
+void InputMapper::applyAll(Input& input) {
+  for (const Timed& t : queued_) handle(t.event, input);
+  queued_.clear();
+}
+
 bool InputMapper::handle(const SDL_Event& e, Input& input) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:

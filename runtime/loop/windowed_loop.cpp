@@ -113,12 +113,14 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
   auto setPaused = [&](bool paused) {
     if (paused == state.paused) return;
     state.paused = paused;
-    if (paused) input.cancelPointer(world.input());
+    if (paused) {
+      input.applyAll(world.input());
+      input.cancelPointer(world.input());
+    }
     world.setApplicationPaused(paused);
     if (o.onPauseChanged) o.onPauseChanged(paused);
   };
   auto handle = [&](const SDL_Event& e) {
-    if (input.handle(e, world.input())) return;
     switch (e.type) {
       case SDL_QUIT:
         state.quit = true;
@@ -164,13 +166,22 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
   bool sceneNotStarted = false;
 
   while (!state.quit) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (state.quit) break;
-
     Uint64 now = SDL_GetPerformanceCounter();
+    Uint32 nowTicks = SDL_GetTicks();
     double elapsed = double(now - last) / ticksPerSecond;
     last = now;
+    // Input waits, with the time it happened on the pacer's clock, for the
+    // game frame of that time (see FramePacer and InputMapper).
+    double turnTime = pacer.now() + elapsed;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (InputMapper::isInput(e))
+        input.queue(e, turnTime - InputMapper::secondsBefore(nowTicks, e));
+      else
+        handle(e);
+    }
+    if (state.quit) break;
+
     if (state.minimized || (state.paused && presented)) {
       // In the background the game stands still, as a paused phone game does:
       // no frames (the ball cannot fall while nobody looks), a repaint when
@@ -181,6 +192,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
         window->present();
         state.repaint = false;
       }
+      input.applyAll(world.input());
       pacer.reset();
       SDL_WaitEventTimeout(nullptr, 250);
       last = SDL_GetPerformanceCounter();
@@ -190,6 +202,10 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     // The very first frame runs at once so the window shows the game quickly.
     int due = presented ? pacer.advance(elapsed) : 1;
     for (int i = 0; i < due && !state.quit; ++i) {
+      if (presented)
+        input.applyUntil(pacer.frameInputDeadline(i), world.input());
+      else
+        input.applyAll(world.input());
       if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
       world.frame(Time::kFrameSeconds);
       // A new scene brings new pictures: paint them on several threads

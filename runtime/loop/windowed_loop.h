@@ -7,11 +7,15 @@
 // scene's right after the game frame that loaded it.
 //
 // Each turn of the loop:
-//   1. Events: input goes into world.input() (see InputMapper); window close
-//      quits; focus loss and regain pause and resume the application
-//      (World::setApplicationPaused); size changes reach world.screen().
+//   1. Events: input is queued with the time it happened (see InputMapper);
+//      window close quits; focus loss and regain pause and resume the
+//      application (World::setApplicationPaused); size changes reach
+//      world.screen().
 //   2. Real time since the last turn becomes whole game frames (FramePacer):
-//      World::frame() runs that many times, each with exactly 1/60 s.
+//      World::frame() runs that many times, each with exactly 1/60 s and, in
+//      world.input(), the queued input up to that frame's deadline. While a
+//      full-screen ad covers the game those calls are its paused frames
+//      (World::frame), so the ad's clock is real time in whole frames.
 //   3. If a frame ran (or the window needs repainting) the latest frame is
 //      rendered and shown; otherwise, after the first frame and after each
 //      scene change, the idle time goes to the renderer's warm-up a step at

@@ -489,7 +489,6 @@ void AdNetwork::showCard(CardKind kind) {
   card_ = Card{};
   card_.kind = kind;
   card_.mode = mode_;
-  card_.shownAt = world_.time().unscaledTime;
   card_.seconds = videoSeconds_;
 }
 
@@ -522,8 +521,7 @@ void AdNetwork::buildVideoCard() {
 
 float AdNetwork::videoSecondsLeft() const {
   if (!isVideoShown() || card_.phase != VideoPhase::Playing) return 0;
-  double elapsed = world_.time().unscaledTime - card_.shownAt;
-  return float(std::max(0.0, double(card_.seconds) - elapsed));
+  return float(std::max(0.0, double(card_.seconds) - card_.elapsed));
 }
 
 void AdNetwork::updateVideoCard(double elapsed) {
@@ -556,14 +554,15 @@ void AdNetwork::processInput() {
   onClosePressed();
 }
 
-void AdNetwork::afterUpdate() {
+void AdNetwork::pausedFrame(float seconds) {
   if (card_.kind == CardKind::None) return;
   if (!card_.root) {
     // Someone destroyed the card (not the game's to do): count it as closed.
     if (card_.kind == CardKind::Interstitial) return closeInterstitial();
     return endVideo(VideoOutcome::Skipped);
   }
-  double elapsed = world_.time().unscaledTime - card_.shownAt;
+  if (std::isfinite(seconds) && seconds > 0) card_.elapsed += seconds;
+  double elapsed = card_.elapsed;
   if (card_.kind == CardKind::Interstitial) {
     if (card_.mode != AdMode::Interactive) {
       float stay = card_.mode == AdMode::Finish ? std::min(card_.seconds, kAutoCloseSeconds)

@@ -13,7 +13,12 @@
 // - a video (either SDK) is a full-screen card with a countdown of
 //   videoSeconds(), a Skip button, and after the countdown a Close button.
 // While a full-screen card is up, its backdrop catches every tap and the back
-// key is the card's.
+// key is the card's, and the game is paused, as a phone pauses an app that an
+// ad has taken over: every World::frame is then a paused frame (pausesGame),
+// whose seconds are the card's own clock (its countdown, its automatic close
+// or skip). No game time passes meanwhile, so nothing the card causes (opened,
+// closed, a video's outcome) reaches the game before the first game frame
+// after the card has gone.
 //
 // The mode picks what the networks do (the command line's --ads, or a test):
 //   Interactive  a person decides: Skip gives Skipped; waiting for the end
@@ -171,7 +176,9 @@ class AdNetwork : public WorldSystem {
   // While a card is up the back key is the card's: it closes an interstitial
   // or a video that has played to its end, and never reaches the game.
   void processInput() override;
-  void afterUpdate() override;
+  // A card is up: the game stands still and the card runs on its own clock.
+  bool pausesGame() const override { return isCardShown(); }
+  void pausedFrame(float seconds) override;
 
  private:
   enum class CardKind { None, Interstitial, Video, Rewarded };
@@ -200,7 +207,7 @@ class AdNetwork : public WorldSystem {
     Handle interstitial = 0;
     std::string placement;
     std::function<void(VideoOutcome)> finished;
-    double shownAt = 0;
+    double elapsed = 0;  // the card's own clock: seconds of paused frames
     float seconds = 0;
     VideoPhase phase = VideoPhase::Playing;
     Ref<SceneObject> root;

@@ -3,9 +3,11 @@
 // A real SDK answers on the main thread some time after it was asked; the
 // simulations post their answers here. A posted task runs on a later frame
 // than the one that posted it (never inside the call that posted it), once
-// `delay` unscaled game seconds have passed, so a paused game (time scale 0)
-// still gets its ad results. Tasks run after the frame's delayed calls and
-// routines (World stage 4), in order of due time, then of posting.
+// `delay` unscaled game seconds have passed, so a game at time scale 0 still
+// gets its ad results. Tasks run after the frame's delayed calls and
+// routines (World stage 4), in order of due time, then of posting; a paused
+// frame (a full-screen ad up) runs none, so what an ad posts reaches the game
+// with its first frame after the ad.
 //
 // Every task has an owner tag; an owner that dies before its tasks ran calls
 // cancelOwner(this) so that none of them touches it afterwards.

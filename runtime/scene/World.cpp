@@ -46,7 +46,25 @@ World::~World() {
 
 // ---------------------------------------------------------------- the frame
 
+WorldSystem* World::pausingSystem() const {
+  for (const auto& s : systems_)
+    if (s->pausesGame()) return s.get();
+  return nullptr;
+}
+
+void World::runPausedFrame(WorldSystem& cover, float seconds) {
+  ++pausedFrames_;
+  if (std::isfinite(seconds) && seconds > 0) pausedSeconds_ += seconds;
+  if (frameStartHook_) frameStartHook_(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->processInput();
+  cover.pausedFrame(seconds);
+  input_.beginFrame();
+}
+
 void World::frame(float unscaledSeconds) {
+  // 0. A system that covers the screen takes the frame; the game stands still.
+  if (WorldSystem* cover = pausingSystem()) return runPausedFrame(*cover, unscaledSeconds);
+
   // Per-frame time.
   time_.unscaledDeltaTime = unscaledSeconds;
   time_.deltaTime = unscaledSeconds * time_.timeScale;

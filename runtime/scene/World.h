@@ -2,6 +2,13 @@
 // systems (physics, interface events, audio) of one running game.
 //
 // One game frame (World::frame), in this order:
+//   0. Pause: while a system covers the whole screen (a full-screen ad; see
+//      WorldSystem::pausesGame), the call is a paused frame instead and the
+//      game stands still: no game time passes, frameCount stays, and only
+//      the frame start hook, stage 1 (the cover's controls are on top, so
+//      they take the taps) and the cover's pausedFrame run. Nothing else of
+//      stages 2 to 5 runs; what a paused frame destroys goes at the end of
+//      the next game frame.
 //   1. Input: the main loop has filled input(); systems process it
 //      (the interface's event system selects and clicks controls).
 //   2. Physics: scaled frame time is accumulated; while a fixed step fits (at
@@ -57,6 +64,15 @@ class WorldSystem {
   virtual void afterUpdate() {}            // after stage 4, before destruction
   virtual void endOfFrame() {}             // stage 5, after destruction and activation
   virtual void sceneUnloaded(int sceneId) {}
+  // True while this system covers the whole screen and the game must stand
+  // still, as a phone game does while an ad takes the screen over: every
+  // World::frame is then a paused frame (stage 0). Asked at the start of
+  // every frame; it must turn false by itself (the cover is closed in its
+  // own frames), or the game never runs again.
+  virtual bool pausesGame() const { return false; }
+  // The cover's own step in a paused frame, after stage 1: `seconds` of its
+  // own clock pass (the game's time stands still).
+  virtual void pausedFrame(float seconds) {}
 };
 
 using SceneBuilder = std::function<void(World&)>;
@@ -96,9 +112,16 @@ class World {
   Screen& screen() { return screen_; }
 
   // ---- the frame ----
-  // Runs one game frame. The main loop always passes the fixed 60 Hz frame;
-  // tests may pass a longer one.
+  // Runs one game frame, or a paused frame while a system pauses the game
+  // (stage 0). The main loop always passes the fixed 60 Hz frame; tests may
+  // pass a longer one.
   void frame(float unscaledSeconds = Time::kFrameSeconds);
+  // A system pauses the game now: the next frame() is a paused frame (and
+  // during a paused frame, the frame start hook sees this true).
+  bool gamePaused() const { return pausingSystem() != nullptr; }
+  // Paused frames run so far, and the seconds they gave their cover's clock.
+  int64_t pausedFrameCount() const { return pausedFrames_; }
+  double pausedSeconds() const { return pausedSeconds_; }
   // Sets the time scale (clamped at 0) for the following frames.
   void setTimeScale(float scale);
   void setFixedDeltaTime(float seconds);
@@ -230,6 +253,8 @@ class World {
     double due;
   };
 
+  WorldSystem* pausingSystem() const;
+  void runPausedFrame(WorldSystem& cover, float seconds);
   Scene& sceneOf(const SceneObject& o) { return o.sceneId_ == 0 ? survivors_ : current_; }
   std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject& o);
   void unregisterComponent(Component& c);
@@ -263,6 +288,8 @@ class World {
   bool quitRequested_ = false;
   std::function<void(World&)> frameStartHook_;
   std::function<void()> frameCommit_;
+  int64_t pausedFrames_ = 0;
+  double pausedSeconds_ = 0;
 
   Scene survivors_{0, -1, {}};  // objects kept across scene loads
   Scene current_{1, -1, {}};    // objects made before any scene load belong to it

@@ -76,10 +76,13 @@ TEST(Replay, APlayedBackSessionEndsWithTheSameProfileEveryTime) {
   Outcome recorded = run("--headless --autoplay --levels 2 --ads finish --seed 11 --record " + rec +
                      " --profile " + (dir / "played"));
   ASSERT_EQ(recorded.code, 0) << recorded.out;
+  // Its ads stood the game still: their cards ran frames of their own.
+  EXPECT_NE(read(rec).find(" ad\n"), std::string::npos) << "the session showed no ad";
   std::string original = run("--dump-prefs --profile " + (dir / "played")).out;
   for (const char* name : {"first", "second"}) {
     Outcome r = run("--replay " + rec + " --profile " + (dir / name));
     ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("has left its recording"), std::string::npos) << r.out;
     EXPECT_EQ(run("--dump-prefs --profile " + (dir / name)).out, original) << name;
   }
   EXPECT_NE(original.find("level\tint\t3"), std::string::npos) << "two levels were cleared";
@@ -92,11 +95,13 @@ TEST(Replay, DamagedForeignAndOtherVersionFilesAreRefusedWithExitTwo) {
     const char* text;
     const char* says;
   };
-  for (Case c : {Case{"truncated", "ringrise-replay 1\nseed 3\n12 down 10 10\n", "truncated"},
+  for (Case c : {Case{"truncated", "ringrise-replay 2\nseed 3\n12 down 10 10\n", "truncated"},
                  Case{"newer", "ringrise-replay 9\nend 0\n", "version 9"},
+                 // Its frames did not count an ad's own frames.
+                 Case{"older", "ringrise-replay 1\nend 0\n", "version 1; this game plays version 2"},
                  Case{"foreign", "PNG\x89 garbage\n", "not a replay"},
                  Case{"empty", "", "not a replay"},
-                 Case{"garbled", "ringrise-replay 1\nseed 3\n12 jump\nend 40\n", "damaged at line 3"}}) {
+                 Case{"garbled", "ringrise-replay 2\nseed 3\n12 jump\nend 40\n", "damaged at line 3"}}) {
     std::string path = dir / c.name;
     write(path, c.text);
     Outcome r = run("--replay " + path + " --profile " + (dir / "p"));
@@ -187,11 +192,11 @@ const std::string kMemoryBound = "ulimit -v 2000000; ";
 TEST(Replay, EndlessOversizedAndFolderInputsAreRefusedWithExitTwo) {
   test::TempFolder dir;
   std::string oversized = dir / "oversized";
-  write(oversized, "ringrise-replay 1\nseed 3\n");
+  write(oversized, "ringrise-replay 2\nseed 3\n");
   std::filesystem::resize_file(oversized, app::kMaxReplayBytes + 1);  // sparse: costs no disk
   std::string longLine = dir / "long-line";
   write(longLine,
-        "ringrise-replay 1\nseed 3" + std::string(app::kMaxReplayLineBytes, ' ') + "\nend 0\n");
+        "ringrise-replay 2\nseed 3" + std::string(app::kMaxReplayLineBytes, ' ') + "\nend 0\n");
   struct Case {
     std::string file;
     const char* says;
@@ -217,7 +222,7 @@ TEST(Replay, EndlessOversizedAndFolderInputsAreRefusedWithExitTwo) {
 TEST(Cli, ZeroFramesRunsNoFrameAndExits) {
   test::TempFolder dir;
   std::string emptyReplay = dir / "empty.replay";
-  write(emptyReplay, "ringrise-replay 1\nend 0\n");
+  write(emptyReplay, "ringrise-replay 2\nend 0\n");
   struct Case {
     std::string args;
     int code;
@@ -392,7 +397,7 @@ TEST(Replay, ClocksAndLengthsPastTheirBoundsAreRefusedAndAtTheirBoundsPlay) {
                 "has a time-zone offset of more than 18 hours"},
            Case{"offset_at_int64_min", withClock(latest + " -9223372036854775808"),
                 "has a time-zone offset of more than 18 hours"},
-           Case{"end_past_24_hours", "ringrise-replay 1\nseed 3\nend 5184001\n",
+           Case{"end_past_24_hours", "ringrise-replay 2\nseed 3\nend 5184001\n",
                 "runs longer than a replay may"},
        }) {
     std::string path = dir / (std::string(c.name) + ".replay");

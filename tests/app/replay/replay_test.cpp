@@ -24,7 +24,7 @@ struct Case {
 };
 
 std::unique_ptr<app::ReplayPlayer> parse(const Case& c, std::string& error) {
-  std::string text = "ringrise-replay 1\n" + c.lines;
+  std::string text = "ringrise-replay 2\n" + c.lines;
   if (c.lines.find("end ") == std::string::npos) text += "end 0\n";
   std::istringstream in(text);
   return app::ReplayPlayer::parse(in, c.name, &error);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(ReplayBounds, TheLongestSessionAtTheLatestClockIsReadAsWritten) {
-  std::istringstream in("ringrise-replay 1\nclock " + kLatest + " 0\n5184000 back\nend 5184000\n");
+  std::istringstream in("ringrise-replay 2\nclock " + kLatest + " 0\n5184000 back\nend 5184000\n");
   std::string error;
   auto player = app::ReplayPlayer::parse(in, "longest", &error);
   ASSERT_TRUE(player) << error;

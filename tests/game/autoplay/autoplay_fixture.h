@@ -32,12 +32,14 @@ inline void registerPlayWithScreens(rt::World& world) {
 
 // Breaks the ball at once the way a spike does: a spike hazard's touching
 // part put right where the ball is (its aura, if any, put out first, or the
-// spike would only take the aura).
+// spike would only take the aura). The spike goes half a game second later,
+// so that a ball continued in place does not meet it again.
 inline void breakTheBall(rt::World& world, BallController& ball) {
   if (ball.auraOn()) ball.aura()->setActive(false);
   rt::Vec3 at = ball.transform().position();
   rt::SceneObject* spike = world.instantiate("spikeParent", at);
   if (!spike) return;
+  world.destroy(*spike, 0.5f);
   for (spikeRotate* part : world.findObjectsOfType<spikeRotate>())
     if (!part->isParent && part->object().isChildOf(*spike)) {
       part->object().transform().setPosition(at);

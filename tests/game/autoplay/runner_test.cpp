@@ -162,9 +162,10 @@ TEST(Runner, ClosesAdvertisingCardsAndWaitsForVideosToEnd) {
   EXPECT_FALSE(ads.isCardShown());
 }
 
-// The command line's --ads finish with its 5-second videos: the video
-// outlasts the fail screen's countdown (about 1.7 s), and the bot waits for
-// it to pay the continue instead of restarting the level meanwhile.
+// The command line's --ads finish with its 5-second videos, longer than the
+// fail screen's countdown (about 1.7 s): the countdown stands still while the
+// video covers the game, and the bot waits for it to pay the continue
+// instead of restarting the level meanwhile.
 TEST(Runner, WaitsForAContinueVideoLongerThanTheCountdown) {
   RealAdsWorld w("finish", rt::AdNetwork::kDefaultVideoSeconds);
   AutoplaySummary s = playWithOneDeath(w);

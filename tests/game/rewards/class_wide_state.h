@@ -13,14 +13,17 @@
 #include "game/rewards/ballAdWait.h"
 #include "game/rewards/reward_flags.h"
 #include "game/rewards/spinWait.h"
+#include "game/services/AdmobController.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/ScoreReporter.h"
+#include "game/services/demoads.h"
 
 namespace game::test {
 
 // Puts every class-wide value of the play scene back to a fresh launch's.
 inline void resetClassWideState() {
   clearRequestFlags();
+  demoads::resultPending = false;
   UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
   UIManager::isVibrate = false;
   UIManager::isSound = true;
@@ -34,6 +37,7 @@ inline void resetClassWideState() {
   DailyRewardController::Instance.reset();
   AdTimeSpan::Instance.reset();
   AdsCotroller::instance.reset();
+  AdmobController::instance.reset();
   ScoreReporter::Instance.reset();
 }
 

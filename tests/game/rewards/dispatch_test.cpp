@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ball/cameraFollow.h"
+#include "game/core/pref_keys.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/DailyRewardController.h"
@@ -31,6 +32,7 @@ struct DispatchTest : ::testing::Test {
     UIManager::chestCoinDoubleRewardBool = false;
     cameraFollow::isRewardedvideo = false;
     ballAdWait::winball = DailyRewardController::isboublereward = AdWait::storeballadbool = false;
+    demoads::resultPending = false;
   }
 };
 
@@ -79,6 +81,52 @@ TEST_F(DispatchTest, NoContentShowsNothingAndKeepsTheInterstitialCooldown) {
   ads.ShowAd();
   EXPECT_EQ(g.videoAds.shows, 0);
   EXPECT_TRUE(span.CanShowAdNow());
+}
+
+// An offer asked while no video can show is forgotten: the next finished
+// video pays only the offer that asked for it.
+TEST_F(DispatchTest, ARequestThatGotNoVideoIsNotPaidByALaterOne) {
+  g.videoAds.hasContent = false;
+  UIManager::openChestRewarddBool = true;  // the chest's offer asks
+  ads.ShowAd();
+  EXPECT_FALSE(UIManager::openChestRewarddBool) << "nothing will answer it";
+  g.videoAds.hasContent = true;
+  UIManager::doubleCoinRewardBool = true;  // then the clear's doubling asks
+  ads.ShowAd();
+  ASSERT_TRUE(g.videoAds.deliver(ShowResult::Finished));
+  EXPECT_FALSE(UIManager::doubleCoinRewardBool) << "paid";
+  EXPECT_EQ(g.prefs().getInt(keys::kChestReward), 0) << "the chest was not opened by it";
+}
+
+// A video shown and not yet answered answers every offer tapped meanwhile:
+// their requests wait for its result, which pays them all.
+TEST_F(DispatchTest, OffersTappedBeforeOneResultAreAllPaidByIt) {
+  UIManager::doubleCoinRewardBool = true;
+  ads.ShowAd();
+  ASSERT_EQ(g.videoAds.shows, 1);
+  g.videoAds.hasContent = false;  // the video is still on
+  UIManager::openChestRewarddBool = true;
+  ads.ShowAd();
+  EXPECT_EQ(g.videoAds.shows, 1);
+  EXPECT_TRUE(UIManager::openChestRewarddBool) << "the result still to come answers it";
+  EXPECT_TRUE(UIManager::doubleCoinRewardBool);
+  ASSERT_TRUE(g.videoAds.deliver(ShowResult::Finished));
+  EXPECT_FALSE(UIManager::doubleCoinRewardBool);
+  EXPECT_FALSE(UIManager::openChestRewarddBool);
+  EXPECT_EQ(g.prefs().getInt(keys::kChestReward), 1) << "the chest opened by the same video";
+
+  // Skipped instead: both are cleared, and nothing waits any more.
+  g.videoAds.hasContent = true;
+  UIManager::doubleCoinRewardBool = true;
+  ads.ShowAd();
+  g.videoAds.hasContent = false;
+  UIManager::openChestRewarddBool = true;
+  ads.ShowAd();
+  ASSERT_TRUE(g.videoAds.deliver(ShowResult::Skipped));
+  EXPECT_FALSE(UIManager::doubleCoinRewardBool || UIManager::openChestRewarddBool);
+  UIManager::openChestRewarddBool = true;
+  ads.ShowAd();
+  EXPECT_FALSE(UIManager::openChestRewarddBool) << "no result to wait for: forgotten";
 }
 
 TEST_F(DispatchTest, InterstitialsAtMostOncePer65SecondsAndNotAfterAVideo) {

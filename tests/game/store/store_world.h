@@ -27,6 +27,7 @@
 #include "game/store/StoreManager.h"
 #include "game/store/storeScroll.h"
 #include "runtime/audio/AudioSystem.h"
+#include "game/services/demoads.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
@@ -38,6 +39,7 @@ namespace game::test {
 // starts them.
 inline void resetStoreClassWideState() {
   clearRequestFlags();
+  demoads::resultPending = false;
   SelectionScript::canStartGame = false;
   cameraFollow::isRewardedvideo = false;
   UIManager::isSound = true;

@@ -75,6 +75,8 @@ struct FakePrimaryAds : PrimaryAdSdk {
   int initialized = 0, bannersShown = 0, interstitialsShown = 0;
   bool interstitialLoaded = true;
   std::vector<AdEvents> created;
+  std::vector<AdRequest> requests;  // of every load, in order
+  std::string rewardedUnit;
   void initialize(std::function<void()> done) override {
     ++initialized;
     if (done) done();
@@ -83,7 +85,7 @@ struct FakePrimaryAds : PrimaryAdSdk {
     created.push_back(std::move(events));
     return Handle(created.size());
   }
-  void loadBanner(Handle, const AdRequest&) override {}
+  void loadBanner(Handle, const AdRequest& r) override { requests.push_back(r); }
   void showBanner(Handle) override { ++bannersShown; }
   void hideBanner(Handle) override {}
   void destroyBanner(Handle) override {}
@@ -91,12 +93,15 @@ struct FakePrimaryAds : PrimaryAdSdk {
     created.push_back(std::move(events));
     return Handle(created.size());
   }
-  void loadInterstitial(Handle, const AdRequest&) override {}
+  void loadInterstitial(Handle, const AdRequest& r) override { requests.push_back(r); }
   bool isInterstitialLoaded(Handle) const override { return interstitialLoaded; }
   void showInterstitial(Handle) override { ++interstitialsShown; }
   void destroyInterstitial(Handle) override {}
   void setRewardedVideoEvents(AdEvents) override {}
-  void loadRewardedVideo(const AdRequest&, std::string_view) override {}
+  void loadRewardedVideo(const AdRequest& r, std::string_view unit) override {
+    requests.push_back(r);
+    rewardedUnit = std::string(unit);
+  }
   bool isRewardedVideoLoaded() const override { return false; }
   void showRewardedVideo() override {}
 };

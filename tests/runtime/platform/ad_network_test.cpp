@@ -201,6 +201,53 @@ TEST_F(AdNetworkTest, InteractiveWaitingThenCloseGivesFinished) {
   EXPECT_EQ(*outcome, VideoOutcome::Finished);
 }
 
+// A card takes the screen over as an ad does on a phone: the game runs no
+// frame until it has gone, and the card keeps time by frames of its own.
+TEST_F(AdNetworkTest, TheGameStandsStillWhileACardIsUp) {
+  struct Game : rt::Behaviour {
+    int updates = 0;
+    bool rang = false;
+    void update() override { ++updates; }
+    void ring() { rang = true; }
+  };
+  auto& game = world.createObject("Game").addComponent<Game>();
+  videoReady();
+  auto countdown = [&] {
+    return ads.cardRoot()->findChild("Countdown")->getComponent<rt::Text>()->text();
+  };
+  for (AdMode mode : {AdMode::Interactive, AdMode::Finish}) {
+    ads.setMode(mode);
+    ASSERT_GE(secondsUntil([&] { return ads.canShowVideo(kPlacement); }), 0);
+    game.rang = false;
+    game.invoke(&Game::ring, 0.1f);
+    results = 0;
+    show();
+    const int updates = game.updates;
+    const rt::Time before = world.time();
+    const int64_t paused = world.pausedFrameCount();
+    frames(90);  // 1.5 s of the card's frames
+    EXPECT_EQ(game.updates, updates) << adModeName(mode);
+    EXPECT_EQ(world.time().frameCount, before.frameCount);
+    EXPECT_EQ(world.time().unscaledTime, before.unscaledTime);
+    EXPECT_FALSE(game.rang) << "a delayed call waits with the game";
+    EXPECT_EQ(world.pausedFrameCount() - paused, 90);
+    EXPECT_EQ(countdown(), "Reward in 1 s") << "the card's clock is its own frames";
+    if (mode == AdMode::Interactive) {
+      advance(1);
+      ASSERT_TRUE(ads.pressClose());
+    } else {
+      ASSERT_GE(secondsUntil([&] { return !ads.isCardShown(); }, 1), 0);
+    }
+    EXPECT_EQ(world.time().frameCount, before.frameCount);
+    EXPECT_EQ(results, 0);
+    world.frame();  // the first game frame after the card
+    EXPECT_EQ(results, 1) << "the outcome arrives with the game's first frame";
+    EXPECT_EQ(world.time().frameCount, before.frameCount + 1);
+    EXPECT_EQ(game.updates, updates + 1);
+    EXPECT_GE(secondsUntil([&] { return game.rang; }, 1), 0);
+  }
+}
+
 TEST_F(AdNetworkTest, TheCardTakesTapsMeantForTheGameBelow) {
   rt::Canvas& game = rt::Canvas::create(world, "GameCanvas", 0);
   rt::RectTransform& area = rt::RectTransform::create(world, "JumpArea", &game.object());

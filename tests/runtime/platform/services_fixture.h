@@ -24,21 +24,24 @@ class ServicesFixture : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.frame();
   }
-  // Runs whole frames until at least `seconds` of unscaled time have passed.
-  void advance(double seconds) {
-    double until = world.time().unscaledTime + seconds - 1e-9;
-    while (world.time().unscaledTime < until) world.frame();
+  // Seconds of every frame so far: the game's unscaled time and the paused
+  // frames' (while an ad's card covers the game, its time stands still).
+  double seconds() const { return world.time().unscaledTime + world.pausedSeconds(); }
+  // Runs whole frames until at least `s` seconds have passed.
+  void advance(double s) {
+    double until = seconds() + s - 1e-9;
+    while (seconds() < until) world.frame();
   }
   // Runs frames until `done` holds (at most `limit` seconds); returns the
-  // unscaled seconds it took, or a negative number when it never held.
+  // seconds it took, or a negative number when it never held.
   template <class Pred>
   double secondsUntil(Pred done, double limit = 30) {
-    double start = world.time().unscaledTime;
+    double start = seconds();
     while (!done()) {
-      if (world.time().unscaledTime - start > limit) return -1;
+      if (seconds() - start > limit) return -1;
       world.frame();
     }
-    return world.time().unscaledTime - start;
+    return seconds() - start;
   }
 
   // A press and a release at the centre of a widget, one frame each, as the
