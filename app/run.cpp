@@ -12,6 +12,7 @@
 #include "app/game_scenes.h"
 #include "app/profile_files.h"
 #include "app/replay.h"
+#include "app/salvage_rules.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
@@ -22,6 +23,7 @@
 #if RINGRISE_HAVE_AUDIO
 #include "runtime/audio/AudioSystem.h"
 #endif
+#include "runtime/platform/LocalGameServices.h"
 #include "runtime/platform/PrefStore.h"
 
 namespace app {
@@ -43,7 +45,7 @@ std::unique_ptr<rt::PrefStore> openPrefs(const AppOptions& o, rt::Log& log, int&
     return nullptr;
   }
   std::string error;
-  auto store = rt::PrefStore::open(folder, log, &error);
+  auto store = rt::PrefStore::open(folder, log, &error, mergeSalvagedPrefs);
   if (!store) {
     log.error(error);
     exitCode = 2;
@@ -204,6 +206,14 @@ int runApp(const AppOptions& given) {
   if (!prefs) return exitCode;
   if (!outputsSpareTheProfile(o, *prefs)) return 2;
   if (o.dumpPrefs) return dumpPrefs(*prefs);
+  // A services database of a newer game is refused before anything is made.
+  if (!o.demo) {
+    std::string refusal = rt::LocalGameServices::refusalOf(servicesPath(prefs->path()));
+    if (!refusal.empty()) {
+      world.log().error(refusal);
+      return 2;
+    }
+  }
   world.provide<rt::PrefStore>(prefs.get());
   // Every frame's writes reach the database at its end, so a killed game keeps
   // everything the player was shown up to its last frame.
