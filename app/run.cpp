@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -25,6 +26,7 @@
 #endif
 #include "runtime/platform/LocalGameServices.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/SaveWatch.h"
 
 namespace app {
 
@@ -118,10 +120,14 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
     s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
   } else {
     if (o.frames) a.maxFrames = *o.frames;
-    s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
+    s = game::runAutoplay(world, a, [&o, &world](const game::LevelReport& r) {
       std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
                   r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
       if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
+      // A clear is reported as saved only once the frame's commit has kept it.
+      if (const rt::PrefStore* prefs = world.service<rt::PrefStore>();
+          prefs && prefs->writesFailing())
+        std::printf(", not saved: %s", prefs->writeFailure().c_str());
       std::printf("\n");
       std::fflush(stdout);
     });
@@ -131,6 +137,8 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
   if (o.shop || o.rewards)
     std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
                 s.bot.giftsCollected, s.bot.wheelSpins);
+  if (const rt::PrefStore* prefs = world.service<rt::PrefStore>(); prefs && prefs->writesFailing())
+    std::printf("; progress not saved");
   std::printf("\n");
   if (s.hitFrameCap && s.levelsCleared < o.levels) {
     std::printf("stopped by the frame limit before level %d of %d was cleared\n",
@@ -216,8 +224,15 @@ int runApp(const AppOptions& given) {
   }
   world.provide<rt::PrefStore>(prefs.get());
   // Every frame's writes reach the database at its end, so a killed game keeps
-  // everything the player was shown up to its last frame.
-  world.setFrameCommit([store = prefs.get()] { store->commit(); });
+  // everything the player was shown up to its last frame. Progress that cannot be
+  // written is shown on screen; a run nobody watches stops after a second of it.
+  const bool unattended = o.headless || o.autoplay || !o.screenshot.empty();
+  rt::SaveWatch saveWatch(
+      world, *prefs, {.showNotice = !o.headless, .giveUpAfterSeconds = unattended ? 1.0 : 0.0});
+  world.setFrameCommit([&] {
+    prefs->commit();
+    saveWatch.afterCommit();
+  });
 
   // The game's services outlive every scene: the scenes are unloaded (their
   // behaviours' last words, such as flying coins paying out, included)
@@ -287,6 +302,13 @@ int runApp(const AppOptions& given) {
   services.reset();
   prefs->commit();
   prefs->save();
+  if (prefs->writesFailing() || saveWatch.gaveUp()) {
+    const std::string& reason =
+        prefs->writesFailing() ? prefs->writeFailure() : saveWatch.lastFailure();
+    std::fprintf(stderr, "ringrise: progress cannot be saved in '%s': %s\n",
+                 std::filesystem::path(prefs->path()).parent_path().c_str(), reason.c_str());
+    code = 3;
+  }
   return code;
 }
 

@@ -164,4 +164,35 @@ TEST(ProfileRun, ADamagedProfileIsSalvagedWithOneLineAndPlayGoesOnFromIt) {
   EXPECT_EQ(again.out, dumpLines(dump.out)) << "the next start finds the salvaged file whole";
 }
 
+// The disk is full for good: the bot plays on while the store retries, then after a
+// second of failed commits the run ends with exit code 3 and one line saying where and
+// why. No clear is reported as saved unless the profile holds it.
+TEST(ProfileRun, AProfileThatCannotBeWrittenEndsAnUnattendedRunWithExitThree) {
+  test::TempFolder dir;
+  const std::string profile = dir / "p";
+  makeProfile(profile);
+  // Room for the log of a few levels' commits, then no more.
+  Result r =
+      run("--headless --autoplay --levels 50 --ads none --seed 5 --profile " + profile, 400 * 1024);
+  EXPECT_EQ(r.code, 3) << r.out;
+  std::string line = "ringrise: progress cannot be saved in '" + profile + "': ";
+  ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("disk", r.out.find(line)), std::string::npos)
+      << "the reason, in a few words";
+  EXPECT_NE(r.out.find("; progress not saved"), std::string::npos) << "the summary says so";
+
+  // Every clear reported without "not saved" is in the profile.
+  int savedClear = 0;
+  std::regex clearLine("level (\\d+): cleared([^\\n]*)");
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), clearLine), end; it != end; ++it) {
+    if ((*it)[2].str().find("not saved") == std::string::npos) savedClear = std::stoi((*it)[1]);
+  }
+  EXPECT_GE(savedClear, 1) << "the disk filled up during play\n" << r.out;
+  Result dump = run("--dump-prefs --profile " + profile);
+  ASSERT_EQ(dump.code, 0) << dump.out;
+  std::smatch level;
+  ASSERT_TRUE(std::regex_search(dump.out, level, std::regex("level\tint\t(\\d+)"))) << dump.out;
+  EXPECT_GE(std::stoi(level[1]), savedClear + 1) << r.out;
+}
+
 }  // namespace
