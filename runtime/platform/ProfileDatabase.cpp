@@ -734,9 +734,10 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
       [[fallthrough]];
     }
     case Verdict::Fresh:
-      if (openSession(path, layout, /*create=*/true, /*check=*/false, &connection, &why) !=
-          Check::Ready) {
-        *error = why.rfind("is damaged", 0) == 0 || why.rfind("cannot be written", 0) == 0
+      if (Check made =
+              openSession(path, layout, /*create=*/true, /*check=*/false, &connection, &why);
+          made != Check::Ready) {
+        *error = made == Check::Damaged
                      ? "cannot make a fresh " + layout.description + " at '" + path + "': it " + why
                      : why;
         return nullptr;

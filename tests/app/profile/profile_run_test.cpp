@@ -131,7 +131,7 @@ TEST(ProfileRun, AProfileOfANewerGameIsRefusedWithExitTwoAndLeftByteForByte) {
   }
 }
 
-// The stale row of the issue: "level" stored twice, 1 read first and 5 the real one.
+// A stale row out of key order: "level" stored twice, 1 read first and 5 the real one.
 TEST(ProfileRun, ADamagedProfileIsSalvagedWithOneLineAndPlayGoesOnFromIt) {
   test::TempFolder dir;
   const std::string profile = dir / "p";
