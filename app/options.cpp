@@ -62,7 +62,9 @@ void addOptions(CLI::App& cli, AppOptions& o) {
       ->check(notEmpty);
   cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");
   cli.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
-  cli.add_flag("--autoplay", o.autoplay, "Let the bot play (through the real controls)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Let the bot play through the real controls: in the window at the display's pace, "
+               "or as fast as the CPU allows with --headless");
   cli.add_option("--levels", o.levels, "With --autoplay: levels to play")
       ->check(CLI::Range(1, 100000));
   cli.add_flag("--shop", o.shop, "With --autoplay: buy a random ball whenever the coins allow");
