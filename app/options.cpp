@@ -91,7 +91,9 @@ void addOptions(CLI::App& cli, AppOptions& o) {
       ->check(notEmpty);
   cli.add_flag("--dump-prefs", o.dumpPrefs, "Print every stored preference and exit");
   cli.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
-  cli.add_flag("--autoplay", o.autoplay, "Let the bot play (through the real controls)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Let the bot play through the real controls: in the window at the display's pace, "
+               "or as fast as the CPU allows with --headless");
   addWholeNumber<int>(cli, "--levels", 1, kMaxLevels, [&o](int n) { o.levels = n; },
                       "With --autoplay: levels to play");
   cli.add_flag("--shop", o.shop, "With --autoplay: buy a random ball whenever the coins allow");

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/bot_report.h"
+#include "app/bot_window.h"
 #include "app/demo_scene.h"
 #include "app/game_scenes.h"
 #include "app/profile_files.h"
@@ -125,30 +127,40 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
   return w;
 }
 
-// The bot plays headless; one line per level and a summary line.
-int runAutoplaySession(rt::World& world, const AppOptions& o) {
+// The bot plays headless, or in the window through its input at the
+// display's pace; it reports what the player was shown (BotReport) and ends
+// with a summary line.
+int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
   game::AutoplayOptions a;
   a.levels = o.levels;
   a.shop = o.shop;
   a.rewards = o.rewards;
   a.measureMemory = o.memoryReport;
+  BotReport report(world, world.service<rt::PrefStore>());
+  a.afterFrame = [&report](rt::World& w) { report.afterFrame(w); };
+  int windowCode = 0;
+  if (windowed) {
+    a.pointer = windowTouches();
+    a.frameDriver = [&](const game::AutoplayFrameSteps& steps) {
+      windowCode = runBotInWindow(world, windowedOptions(o, world), steps);
+    };
+  }
   game::AutoplaySummary s;
   if (o.frames == 0) {
     s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
   } else {
     if (o.frames) a.maxFrames = *o.frames;
-    s = game::runAutoplay(world, a, [&o, &world](const game::LevelReport& r) {
-      std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
-                  r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
-      if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
-      // A clear is reported as saved only once the frame's commit has kept it.
-      if (const rt::PrefStore* prefs = world.service<rt::PrefStore>();
-          prefs && prefs->writesFailing())
-        std::printf(", not saved: %s", prefs->writeFailure().c_str());
-      std::printf("\n");
-      std::fflush(stdout);
+    s = game::runAutoplay(world, a, [&](const game::LevelReport& r) {
+      char line[160];
+      std::snprintf(line, sizeof line, "level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
+                    r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+      std::string text = line;
+      if (o.memoryReport) text += ", peak memory " + std::to_string(r.peakResidentKb) + " KiB";
+      report.add(std::move(text));
     });
   }
+  report.finish();
+  if (windowCode != 0) return windowCode;
   std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned", s.levelsCleared,
               s.deaths, s.continues, s.coinsEarned);
   if (o.shop || o.rewards)
@@ -162,6 +174,10 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
                 s.levelsCleared + 1, o.levels);
     return 1;
   }
+  // The player may close the window the bot plays in (a normal end).
+  if (windowed && s.levelsCleared < o.levels)
+    std::printf("the window was closed before level %d of %d was cleared\n", s.levelsCleared + 1,
+                o.levels);
   return 0;
 }
 
@@ -170,13 +186,13 @@ int runLoop(rt::World& world, const AppOptions& o) {
     // The bot plays --frames frames, then the frame it left is captured.
     world.screen().width = 1080;
     world.screen().height = 1920;
-    runAutoplaySession(world, o);
+    runAutoplaySession(world, o, false);
     rt::CaptureOptions c;
     c.path = o.screenshot;
     c.frames = 0;
     return rt::runCapture(world, c);
   }
-  if (o.autoplay) return runAutoplaySession(world, o);
+  if (o.autoplay) return runAutoplaySession(world, o, !o.headless);
   if (!o.screenshot.empty()) {
     rt::CaptureOptions c;
     c.path = o.screenshot;

@@ -92,7 +92,7 @@ Autoplay::Autoplay(AutoplayChoices choices) : choices_(choices) {}
 void Autoplay::beforeFrame(rt::World& world) {
   ++frame_;
   if (pendingRelease_) {
-    releaseAt(world, *pendingRelease_);
+    sendPointer(world, *pendingRelease_, false, choices_.pointer);
     pendingRelease_.reset();
     return;
   }
@@ -147,7 +147,7 @@ bool Autoplay::tap(rt::World& world, rt::SceneObject* control) {
   if (!isUsable(control, view_ == BotView::Ad)) return false;
   std::optional<rt::Vec2> at = tapPointOf(world, *control);
   if (!at) return false;
-  pressAt(world, *at);
+  sendPointer(world, *at, true, choices_.pointer);
   pendingRelease_ = *at;
   lastControlTap_ = frame_;
   ++counts_.controlTaps;
@@ -158,7 +158,7 @@ bool Autoplay::tap(rt::World& world, rt::SceneObject* control) {
 bool Autoplay::tapEmptySpace(rt::World& world) {
   std::optional<rt::Vec2> at = emptyPoint(world);
   if (!at) return false;
-  pressAt(world, *at);
+  sendPointer(world, *at, true, choices_.pointer);
   pendingRelease_ = *at;
   return true;
 }

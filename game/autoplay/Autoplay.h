@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "game/autoplay/jump_forecast.h"
+#include "game/autoplay/taps.h"
 #include "runtime/math/math.h"
 #include "runtime/scene/Ref.h"
 
@@ -49,6 +50,7 @@ struct AutoplayChoices {
   bool shop = false;     // buy a random ball whenever the coins reach the price
   bool rewards = false;  // collect the daily gift and spin the wheel when ready
   ForecastMargins margins;
+  PointerRoute pointer;  // where its taps go (empty: the World's input)
 };
 
 // What the bot sees in front of it, in the order it looks (the first that

@@ -79,7 +79,10 @@ void follow(rt::World& world, Attempt& a, AutoplaySummary& sum) {
 
 AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
                             std::function<void(const LevelReport&)> onLevel) {
-  Autoplay bot({.shop = options.shop, .rewards = options.rewards, .margins = options.margins});
+  Autoplay bot({.shop = options.shop,
+                .rewards = options.rewards,
+                .margins = options.margins,
+                .pointer = options.pointer});
   AutoplaySummary sum;
   const int levels = std::max(1, options.levels);
   const int64_t cap =
@@ -90,13 +93,16 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
   int coins = store ? store->getInt(keys::kCoin) : 0;
   Attempt attempt = freshAttempt(world, 0);
 
-  while (sum.levelsCleared < levels && !world.quitRequested()) {
+  auto before = [&]() -> bool {
+    if (sum.levelsCleared >= levels || world.quitRequested()) return false;
     if (sum.frames >= cap) {
       sum.hitFrameCap = true;
-      break;
+      return false;
     }
     bot.beforeFrame(world);
-    world.frame();
+    return true;
+  };
+  auto after = [&] {
     ++sum.frames;
     if (options.afterFrame) options.afterFrame(world);
     if (options.measureMemory && sum.frames % AutoplayOptions::kMemorySampleFrames == 0)
@@ -128,9 +134,18 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
         if (onLevel) onLevel(r);
       }
       attempt = freshAttempt(world, sum.frames);
-      continue;
+      return;
     }
     follow(world, attempt, sum);
+  };
+
+  if (options.frameDriver) {
+    options.frameDriver({before, after});
+  } else {
+    while (before()) {
+      world.frame();
+      after();
+    }
   }
   sum.gameSeconds = world.time().time - startTime;
   sum.bot = bot.counts();

@@ -19,6 +19,12 @@ class World;
 
 namespace game {
 
+// The runner's part of one frame, for a driver that runs the frames itself.
+struct AutoplayFrameSteps {
+  std::function<bool()> before;  // the bot's input; false: play no more frames
+  std::function<void()> after;   // follows the level attempt
+};
+
 struct AutoplayOptions {
   int levels = 1;       // stop once this many levels are cleared
   bool shop = false;    // buy random balls when the coins reach the price
@@ -32,6 +38,15 @@ struct AutoplayOptions {
   // Runs after every frame (the app renders or records; a test answers the
   // fake video network).
   std::function<void(rt::World&)> afterFrame;
+  // Where the bot's taps go (empty: straight into the World's input).
+  PointerRoute pointer;
+  // Who runs the frames. Empty: the runner steps the World itself, as fast
+  // as it can. Otherwise the driver (a window's loop, at the display's pace)
+  // is handed the runner's two steps: it calls `before` ahead of each frame
+  // and runs the frame only when it says true, calls `after` once the frame
+  // is done, and returns once `before` said false or it stopped for its own
+  // reasons (the window was closed).
+  std::function<void(const AutoplayFrameSteps&)> frameDriver;
 
   static constexpr int64_t kFramesPerLevel = 60 * 60 * 6;  // six minutes of game
   static constexpr int64_t kMemorySampleFrames = 30;

@@ -28,6 +28,15 @@ void releaseAt(rt::World& world, rt::Vec2 at) {
   in.pointerPosition = at;
 }
 
+void sendPointer(rt::World& world, rt::Vec2 at, bool down, const PointerRoute& route) {
+  if (route)
+    route(world, at, down);
+  else if (down)
+    pressAt(world, at);
+  else
+    releaseAt(world, at);
+}
+
 bool tapControl(rt::World& world, const rt::SceneObject& control) {
   auto at = screenPointOf(control);
   if (!at) return false;

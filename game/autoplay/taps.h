@@ -4,6 +4,7 @@
 // tap-to-play see exactly what a player's finger would give them.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "runtime/math/math.h"
@@ -23,6 +24,13 @@ std::optional<rt::Vec2> screenPointOf(const rt::SceneObject& control);
 void pressAt(rt::World& world, rt::Vec2 at);
 // Pointer released at `at` for the next frame.
 void releaseAt(rt::World& world, rt::Vec2 at);
+
+// Where a bot's presses (down) and releases go. Empty: straight into the
+// World's input, as pressAt and releaseAt do; a windowed run hands them to
+// the window's own input instead, so they reach the game as a finger does.
+using PointerRoute = std::function<void(rt::World&, rt::Vec2 at, bool down)>;
+// A press or a release for the next frame, by `route` when it is set.
+void sendPointer(rt::World& world, rt::Vec2 at, bool down, const PointerRoute& route);
 
 // A whole tap on a control: two frames. False when it has no screen place.
 bool tapControl(rt::World& world, const rt::SceneObject& control);

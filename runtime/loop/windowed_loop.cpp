@@ -202,12 +202,28 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     // The very first frame runs at once so the window shows the game quickly.
     int due = presented ? pacer.advance(elapsed) : 1;
     for (int i = 0; i < due && !state.quit; ++i) {
+      if (o.beforeFrame) {
+        if (!o.beforeFrame(world)) {
+          state.quit = true;
+          break;
+        }
+        // A driver's taps belong to the frame it made them for.
+        double at = presented ? pacer.frameInputDeadline(i) : turnTime;
+        while (SDL_PollEvent(&e)) {
+          if (InputMapper::isInput(e))
+            input.queue(e, at);
+          else
+            handle(e);
+        }
+        if (state.quit) break;
+      }
       if (presented)
         input.applyUntil(pacer.frameInputDeadline(i), world.input());
       else
         input.applyAll(world.input());
       if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
       world.frame(Time::kFrameSeconds);
+      if (o.afterFrame) o.afterFrame(world);
       // A new scene brings new pictures: paint them on several threads
       // before its first frame draws them, and warm up again.
       sceneNotStarted = world.sceneLoadCount() != sceneLoads;

@@ -15,7 +15,10 @@
 //      World::frame() runs that many times, each with exactly 1/60 s and, in
 //      world.input(), the queued input up to that frame's deadline. While a
 //      full-screen ad covers the game those calls are its paused frames
-//      (World::frame), so the ad's clock is real time in whole frames.
+//      (World::frame), so the ad's clock is real time in whole frames. A
+//      driver at the controls (the bot) may act before each of them and look
+//      after each (WindowedLoopOptions::beforeFrame, afterFrame); its taps
+//      land in the frame it made them for.
 //   3. If a frame ran (or the window needs repainting) the latest frame is
 //      rendered and shown; otherwise, after the first frame and after each
 //      scene change, the idle time goes to the renderer's warm-up a step at
@@ -54,6 +57,12 @@ struct WindowedLoopOptions {
   // The application lost (true) or regained (false) the focus, after the
   // World was told.
   std::function<void(bool paused)> onPauseChanged;
+  // Runs before each game frame. The events it puts on SDL's queue
+  // (SDL_PushEvent) are handled as the window's own before the frame runs,
+  // so a driver's taps take the player's path. False ends the loop instead.
+  std::function<bool(World&)> beforeFrame;
+  // Runs after each game frame (after its commit), before anything is drawn.
+  std::function<void(World&)> afterFrame;
 };
 
 // 0 after a normal quit; 1 (with the reason in the World's log) when no
