@@ -27,6 +27,21 @@ std::string conflictBetween(const AppOptions& o) {
     return "--replay plays a game session back, not the demo; leave out --demo or --replay";
   if (!o.replay.empty() && !o.record.empty())
     return "--replay plays a recorded session back and records nothing; leave out --record";
+  if (o.tapSpreadMs > 0 && !o.autoplay)
+    return "--tap-spread sets how late the bot taps; add --autoplay or leave it out";
+  if (o.startLevel) {
+    // The level is written into the profile: never into a player's own by default.
+    if (o.profileDir.empty())
+      return "--start-level writes the level into the profile; name a profile folder with "
+             "--profile (a player's own progress is never rewritten)";
+    if (o.demo)
+      return "--start-level starts a game at a level, not the demo; leave out --demo or "
+             "--start-level";
+    // A recording holds the inputs from the profile as it was, not the level set here.
+    if (!o.record.empty() || !o.replay.empty())
+      return "--start-level would make a recorded session start elsewhere than its replay; "
+             "leave out --start-level, or --record and --replay";
+  }
   return "";
 }
 
@@ -70,6 +85,12 @@ void addOptions(CLI::App& cli, AppOptions& o) {
                "With --autoplay: collect the daily gift and spin the wheel when ready");
   cli.add_flag("--memory-report", o.memoryReport,
                "With --autoplay: add each level's peak resident memory to its line");
+  cli.add_option("--tap-spread", o.tapSpreadMs,
+                 "With --autoplay: each jump's tap lands a random 0 to MS milliseconds late")
+      ->check(CLI::Range(0, 1000));
+  cli.add_option("--start-level", o.startLevel,
+                 "Start the session at this level (written into the --profile folder)")
+      ->check(CLI::Range(1, 100000));
   cli.add_option("--ads", o.ads, "Rewarded videos: interactive, finish, skip, fail or none")
       ->check(CLI::IsMember({"interactive", "finish", "skip", "fail", "none"}));
   cli.add_option("--ad-seconds", o.adSeconds, "Length of a simulated video in seconds")

@@ -13,6 +13,7 @@
 #include "app/profile_files.h"
 #include "app/replay.h"
 #include "game/autoplay/autoplay_run.h"
+#include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
 #include "runtime/loop/headless_loop.h"
@@ -111,25 +112,36 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
   a.shop = o.shop;
   a.rewards = o.rewards;
   a.measureMemory = o.memoryReport;
+  a.tapSpreadMs = o.tapSpreadMs;
   game::AutoplaySummary s;
   if (o.frames == 0) {
     s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
   } else {
     if (o.frames) a.maxFrames = *o.frames;
     s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
-      std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
-                  r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+      const char* outcome =
+          r.cleared ? "cleared"
+          : r.stuck ? "stuck (a minute of play without a ring passed, a death or a clear)"
+                    : "failed";
+      std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level, outcome, r.rings,
+                  r.percent, r.score, r.gameSeconds);
       if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
       std::printf("\n");
       std::fflush(stdout);
     });
   }
-  std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned", s.levelsCleared,
-              s.deaths, s.continues, s.coinsEarned);
+  std::printf(
+      "summary: %d levels cleared, %d deaths (%.2f per level), %d continues, %d coins earned",
+      s.levelsCleared, s.deaths, s.deathsPerLevel(), s.continues, s.coinsEarned);
   if (o.shop || o.rewards)
     std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
                 s.bot.giftsCollected, s.bot.wheelSpins);
   std::printf("\n");
+  if (s.stuck) {
+    std::printf("stopped on a stuck level after %d of %d levels cleared\n", s.levelsCleared,
+                o.levels);
+    return 1;
+  }
   if (s.hitFrameCap && s.levelsCleared < o.levels) {
     std::printf("stopped by the frame limit before level %d of %d was cleared\n",
                 s.levelsCleared + 1, o.levels);
@@ -203,6 +215,8 @@ int runApp(const AppOptions& given) {
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
   if (!prefs) return exitCode;
   if (!outputsSpareTheProfile(o, *prefs)) return 2;
+  // Only ever into a profile named on the command line (options.cpp checks).
+  if (o.startLevel) prefs->setInt(game::keys::kLevel, *o.startLevel);
   if (o.dumpPrefs) return dumpPrefs(*prefs);
   world.provide<rt::PrefStore>(prefs.get());
 

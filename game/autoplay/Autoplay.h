@@ -5,7 +5,10 @@
 // - Play: it taps when the forecast (jump_forecast.h) says the jump from the
 //   coming frame gets through the ring above without touching a wall or a
 //   spike, and that the pass will count; never otherwise. While a jump is
-//   on it waits for the ball to come back to rest size.
+//   on it waits for the ball to come back to rest size. With a tap spread it
+//   plays like a person: each jump's tap lands a random 0 to tapSpreadMs
+//   milliseconds after the frame it chose (at the game frame nearest that
+//   moment), whatever the ball does in between.
 // - Screens: a patient player's choices. On the home screen it taps empty
 //   space to start; on the fail screen it continues by video when the
 //   continue button is still usable, a video can be had and the internet is
@@ -33,6 +36,7 @@
 
 #include "game/autoplay/jump_forecast.h"
 #include "runtime/math/math.h"
+#include "runtime/scene/Random.h"
 #include "runtime/scene/Ref.h"
 
 namespace rt {
@@ -49,6 +53,11 @@ struct AutoplayChoices {
   bool shop = false;     // buy a random ball whenever the coins reach the price
   bool rewards = false;  // collect the daily gift and spin the wheel when ready
   ForecastMargins margins;
+  // Each jump's tap lands a random 0 to this many milliseconds late (0: on
+  // the chosen frame). The delays come from a random stream of the bot's
+  // own, seeded from tapSeed, so the game's own draws stay as they are.
+  int tapSpreadMs = 0;
+  uint64_t tapSeed = 0;
 };
 
 // What the bot sees in front of it, in the order it looks (the first that
@@ -151,6 +160,8 @@ class Autoplay {
   void actOnGift(rt::World& world, UIManager& ui);
   // The store has a coin ball to roll for and the coins to pay for it.
   bool storeOffersABall(rt::World& world) const;
+  // Frames a jump's tap lands after the frame chosen for it (tapSpreadMs).
+  int tapDelayFrames();
 
   AutoplayChoices choices_;
   AutoplayCounts counts_;
@@ -160,6 +171,8 @@ class Autoplay {
   int64_t frame_ = 0;
   int64_t lastControlTap_ = -kTapSpacingFrames;
   std::optional<rt::Vec2> pendingRelease_;
+  rt::Random tapDelays_;
+  std::optional<int64_t> jumpDueAt_;  // the frame a chosen jump's late tap lands
 };
 
 }  // namespace game
