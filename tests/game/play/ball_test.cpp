@@ -254,3 +254,40 @@ TEST(Ball, AJumpThatNeitherPassesNorKillsGivesTheBallItsShapeBack) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// A shattered ring's quarters fly apart outward, each toward its own
+// diagonal, while they fall: half a second on, each is clear of the ring it
+// was (its middle farther from the tower's axis than the ring's outer edge).
+TEST(Ball, AShatteredRingsQuartersFlyOutwardEachTowardItsOwnCorner) {
+  test::PlayWorld p(1);
+  p.frames(2);
+  rt::SceneObject* ring = p.rings()[2];
+  rt::Vec3 at = ring->transform().position();
+  rt::SceneObject* broken = p.world->instantiate("broken", at);
+  ASSERT_NE(broken, nullptr);
+  broken->transform().setLocalScale({135, 160, 135});
+  p.frames(30);  // half a second
+  // Pieces 0 to 3 are pushed toward (-x, -z), (+x, -z), (+x, +z), (-x, +z).
+  const float signX[4] = {-1, 1, 1, -1}, signZ[4] = {-1, -1, 1, 1};
+  constexpr float kRingOuterRadius = 1.95f;
+  ASSERT_GE(broken->childCount(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    rt::SceneObject* quarter = broken->child(i);
+    auto* look = quarter->getComponent<rt::MeshRenderer>();
+    ASSERT_TRUE(look && look->mesh) << i;
+    rt::Vec3 middle{};
+    for (rt::Vec3 v : look->mesh->positions) middle += v;
+    middle = quarter->transform().localToWorld().transformPoint(
+        middle * (1.0f / float(look->mesh->positions.size())));
+    float out = std::hypot(middle.x - at.x, middle.z - at.z);
+    EXPECT_GT(out, kRingOuterRadius) << "quarter " << i;
+    EXPECT_GT((middle.x - at.x) * signX[i], 0) << "quarter " << i;
+    EXPECT_GT((middle.z - at.z) * signZ[i], 0) << "quarter " << i;
+  }
+}
+
+}  // namespace
+}  // namespace game
