@@ -147,6 +147,7 @@ BotView Autoplay::look(rt::World& world, UIManager* ui, rt::SceneObject*& screen
 void Autoplay::enter(BotView view, rt::SceneObject* screen) {
   visit_ = Visit{};
   jumpDueAt_.reset();  // a late jump tap belongs to the play it was meant for
+  waitingSince_ = frame_;
   visit_.view = view;
   visit_.screen = screen;
   visit_.since = frame_;
@@ -244,8 +245,17 @@ void Autoplay::actOnPlay(rt::World& world, UIManager& ui) {
     if (tapEmptySpace(world)) ++counts_.jumps;
     return;
   }
+  if (ball->hitCount != lastHits_) {
+    lastHits_ = ball->hitCount;
+    waitingSince_ = frame_;
+  }
   forecast_ = forecastJump(world, *ball, choices_.margins);
-  if (!forecast_.safe) return;
+  const int64_t waited = frame_ - waitingSince_;
+  bool go = forecast_.safe;
+  if (!go && forecast_.exact && waited >= kPatienceFrames)
+    go = waited >= kLastResortFrames ||
+         (forecast_.passCounts && forecast_.wallClearanceDegrees >= 0);
+  if (!go) return;
   if (int late = tapDelayFrames(); late > 0) {
     jumpDueAt_ = frame_ + late;
     return;

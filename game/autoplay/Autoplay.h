@@ -8,7 +8,11 @@
 //   on it waits for the ball to come back to rest size. With a tap spread it
 //   plays like a person: each jump's tap lands a random 0 to tapSpreadMs
 //   milliseconds after the frame it chose (at the game frame nearest that
-//   moment), whatever the ball does in between.
+//   moment), whatever the ball does in between. It is patient, not endless:
+//   when no safe moment has come for kPatienceFrames since the last ring, it
+//   takes the first jump that clears the walls whatever the spikes do, and
+//   after kLastResortFrames any jump at all, as a player would rather risk a
+//   death than wait for ever (a ring whose gap a spike keeps guarding).
 // - Screens: a patient player's choices. On the home screen it taps empty
 //   space to start; on the fail screen it continues by video when the
 //   continue button is still usable, a video can be had and the internet is
@@ -114,6 +118,10 @@ class Autoplay {
   // take once its card has gone.
   static constexpr int kVideoPatienceFrames = 600;
   static constexpr int kVideoAnswerFrames = 60;
+  // How long in play without a ring passed before the bot takes a risky
+  // jump (walls clear, spikes not), and then any jump.
+  static constexpr int kPatienceFrames = 30 * 60;
+  static constexpr int kLastResortFrames = 45 * 60;
 
  private:
   // One showing of one screen: what the bot did there.
@@ -173,6 +181,8 @@ class Autoplay {
   std::optional<rt::Vec2> pendingRelease_;
   rt::Random tapDelays_;
   std::optional<int64_t> jumpDueAt_;  // the frame a chosen jump's late tap lands
+  int lastHits_ = -1;         // the ball's passes when last seen in play
+  int64_t waitingSince_ = 0;  // the frame of the last pass (or of entering play)
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/Random.h"
+#include "tests/game/support/tower_walls.h"
 #include "tests/runtime/platform/temp_folder.h"
 
 namespace game {
@@ -118,6 +119,42 @@ TEST(Runner, ALevelThatCanNeverEndIsReportedStuckAfterAMinuteOfPlay) {
   EXPECT_GE(s.frames - lastPassAt, 3600);
   EXPECT_LE(s.frames - lastPassAt, 3610);
   EXPECT_GT(s.bot.jumps, hits) << "the bot kept jumping on the top ring";
+}
+
+// A ring that no jump can pass (its wall stopped over the ball's line): the
+// bot waits for a safe moment that never comes, then, rather than wait for
+// ever, jumps anyway and breaks the ball; that death is no stuck level.
+TEST(Runner, ABotThatFindsNoSafeJumpRisksOneInsteadOfWaitingForEver) {
+  test::BotWorld b(1, 5);
+  int64_t frame = 0, closedAt = -1, diedAt = -1;
+  b.onFrame = [&](test::BotWorld& w) {
+    ++frame;
+    BallController* ball = w.ball();
+    if (!ball) return;
+    if (closedAt < 0 && ball->hitCount == 2) {
+      // The lowest ring above the ball, closed for good.
+      rt::SceneObject* next = nullptr;
+      for (rt::SceneObject* ring : w.rings())
+        if (ring->transform().position().y > ball->transform().position().y &&
+            (!next || ring->transform().position().y < next->transform().position().y))
+          next = ring;
+      ASSERT_NE(next, nullptr);
+      ASSERT_TRUE(test::putAWallOverTheBall(*next));
+      if (ball->auraOn()) ball->aura()->setActive(false);  // an aura would break through
+      ball->boostFloat = 0;
+      closedAt = frame;
+    }
+    if (diedAt < 0 && ball->isOver) diedAt = frame;
+  };
+  AutoplayOptions o = b.options(1);
+  o.maxFrames = 60 * 60;
+  AutoplaySummary s = b.run(o);
+  ASSERT_GT(closedAt, 0);
+  ASSERT_GT(diedAt, 0) << "the bot never jumped into the closed ring";
+  EXPECT_GE(diedAt - closedAt, Autoplay::kLastResortFrames);
+  EXPECT_LE(diedAt - closedAt, Autoplay::kLastResortFrames + 120);
+  EXPECT_FALSE(s.stuck);
+  EXPECT_GE(s.deaths, 1);
 }
 
 // With a tap spread, each jump's tap lands 0 to 3 frames (50 ms) after the

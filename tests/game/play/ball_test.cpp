@@ -4,10 +4,11 @@
 
 #include "game/ball/coinMover.h"
 #include "game/level/spikeRotate.h"
-#include "runtime/physics/SphereCollider.h"
 #include "play_fixture.h"
 #include "runtime/geometry/Mesh.h"
+#include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"
+#include "tests/game/support/tower_walls.h"
 
 namespace game {
 namespace {
@@ -23,20 +24,7 @@ bool passOneRing(test::PlayWorld& p, BallController& ball) {
 
 // Turns a ring so that the middle of its first wall stands over the ball's
 // line, and stops it there.
-void putAWallOverTheBall(rt::SceneObject& ring) {
-  rt::SceneObject* wall = nullptr;
-  for (size_t i = 0; i < ring.childCount() && !wall; ++i)
-    if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
-  ASSERT_NE(wall, nullptr);
-  auto* mesh = wall->getComponent<rt::MeshRenderer>();
-  ASSERT_TRUE(mesh && mesh->mesh);
-  rt::Vec3 c{};
-  for (rt::Vec3 v : mesh->mesh->positions) c += v;
-  float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;  // from +z toward +x
-  ring.getComponent<Rotator>()->rotateSpeed = 0;
-  // Local angle a shows at world angle a + yaw; the ball's line is at 180.
-  ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
-}
+void putAWallOverTheBall(rt::SceneObject& ring) { ASSERT_TRUE(test::putAWallOverTheBall(ring)); }
 
 TEST(Ball, EachTapPassesExactlyOneRingAndTheProgressStepsToOneHundred) {
   test::PlayWorld p(1);

@@ -17,7 +17,6 @@
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/SphereCollider.h"
-#include "runtime/render/MeshRenderer.h"
 
 namespace game::test {
 
@@ -61,24 +60,6 @@ struct PassScript : PlayWorld {
     camera().enableLevel();  // past the shield offer, which this scene has no screen for
     frames(5);
     ball = this->PlayWorld::ball();
-  }
-
-  // Keeps the walls of ring `index` (bottom first), one of them turned over
-  // the ball's line and the ring stopped, so that the next jump meets it.
-  void putAWallOverTheBall(size_t index) {
-    rt::SceneObject& ring = *rings().at(index);
-    kept_ = &ring;
-    rt::SceneObject* wall = nullptr;
-    for (size_t i = 0; i < ring.childCount() && !wall; ++i)
-      if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
-    auto* mesh = wall ? wall->getComponent<rt::MeshRenderer>() : nullptr;
-    ASSERT_TRUE(mesh && mesh->mesh) << "ring " << index << " has no wall";
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;  // from +z toward +x
-    ring.getComponent<Rotator>()->rotateSpeed = 0;
-    // Local angle a shows at world angle a + yaw; the ball's line is at 180.
-    ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
   }
 
   // One frame, with the way kept clear and the ball watched.
@@ -142,14 +123,12 @@ struct PassScript : PlayWorld {
   };
   Pose pose_;
   bool havePose_ = false;
-  rt::Ref<rt::SceneObject> kept_;  // the ring whose walls stay
   std::map<float, Watch> watches_;
   std::map<float, Crossing> crossings_;
 
   void clearTheWay() {
     for (rt::SceneObject* ring : rings())
-      if (ring != kept_.get())
-        for (size_t i = 0; i < ring->childCount(); ++i)
+      for (size_t i = 0; i < ring->childCount(); ++i)
         if (ring->child(i)->compareTag("outer") && !ring->child(i)->isBeingDestroyed())
           world->destroy(*ring->child(i));
     for (spikeRotate* s : world->findObjectsOfType<spikeRotate>(true))
