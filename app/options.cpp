@@ -48,6 +48,21 @@ std::string conflictBetween(const AppOptions& o) {
   if (!o.record.empty() && o.frames && *o.frames > kMaxReplayFrames)
     return "--record keeps at most 24 hours of play (--frames " + std::to_string(kMaxReplayFrames) +
            "); a longer recording could not be played back";
+  if (o.tapSpreadMs > 0 && !o.autoplay)
+    return "--tap-spread sets how late the bot taps; add --autoplay or leave it out";
+  if (o.startLevel) {
+    // The level is written into the profile: never into a player's own by default.
+    if (o.profileDir.empty())
+      return "--start-level writes the level into the profile; name a profile folder with "
+             "--profile (a player's own progress is never rewritten)";
+    if (o.demo)
+      return "--start-level starts a game at a level, not the demo; leave out --demo or "
+             "--start-level";
+    // A recording holds the inputs from the profile as it was, not the level set here.
+    if (!o.record.empty() || !o.replay.empty())
+      return "--start-level would make a recorded session start elsewhere than its replay; "
+             "leave out --start-level, or --record and --replay";
+  }
   return "";
 }
 
@@ -101,6 +116,10 @@ void addOptions(CLI::App& cli, AppOptions& o) {
                "With --autoplay: collect the daily gift and spin the wheel when ready");
   cli.add_flag("--memory-report", o.memoryReport,
                "With --autoplay: add each level's peak resident memory to its line");
+  addWholeNumber<int>(cli, "--tap-spread", 0, 1000, [&o](int ms) { o.tapSpreadMs = ms; },
+                      "With --autoplay: each jump's tap lands a random 0 to MS milliseconds late");
+  addWholeNumber<int>(cli, "--start-level", 1, kMaxLevels, [&o](int n) { o.startLevel = n; },
+                      "Start the session at this level (written into the --profile folder)");
   cli.add_option("--ads", o.ads, "Rewarded videos: interactive, finish, skip, fail or none")
       ->check([](const std::string& mode) {
         return isAdMode(mode) ? "" : "expected interactive, finish, skip, fail or none";

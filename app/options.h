@@ -40,6 +40,8 @@ struct AppOptions {
   bool shop = false;              // with --autoplay: buy a random ball when it can
   bool rewards = false;           // with --autoplay: collect the gift, spin the wheel
   bool memoryReport = false;      // with --autoplay: each level's peak memory
+  int tapSpreadMs = 0;            // with --autoplay: each jump's tap 0 to this many ms late
+  std::optional<int> startLevel;  // write this level into the --profile before play
   std::string ads = "interactive";  // outcome of rewarded videos
   float adSeconds = 5.0f;         // length of a simulated video, seconds
   bool offline = false;           // no internet, whatever the machine has

@@ -17,6 +17,7 @@
 #include "app/replay.h"
 #include "app/salvage_rules.h"
 #include "game/autoplay/autoplay_run.h"
+#include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
 #include "runtime/loop/headless_loop.h"
@@ -145,15 +146,20 @@ int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
       windowCode = runBotInWindow(world, windowedOptions(o, world), steps);
     };
   }
+  a.tapSpreadMs = o.tapSpreadMs;
   game::AutoplaySummary s;
   if (o.frames == 0) {
     s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
   } else {
     if (o.frames) a.maxFrames = *o.frames;
     s = game::runAutoplay(world, a, [&](const game::LevelReport& r) {
-      char line[160];
+      const char* outcome =
+          r.cleared ? "cleared"
+          : r.stuck ? "stuck (a minute of play without a ring passed, a death or a clear)"
+                    : "failed";
+      char line[200];
       std::snprintf(line, sizeof line, "level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
-                    r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
+                    outcome, r.rings, r.percent, r.score, r.gameSeconds);
       std::string text = line;
       if (o.memoryReport) text += ", peak memory " + std::to_string(r.peakResidentKb) + " KiB";
       report.add(std::move(text));
@@ -161,14 +167,20 @@ int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
   }
   report.finish();
   if (windowCode != 0) return windowCode;
-  std::printf("summary: %d levels cleared, %d deaths, %d continues, %d coins earned", s.levelsCleared,
-              s.deaths, s.continues, s.coinsEarned);
+  std::printf(
+      "summary: %d levels cleared, %d deaths (%.2f per level), %d continues, %d coins earned",
+      s.levelsCleared, s.deaths, s.deathsPerLevel(), s.continues, s.coinsEarned);
   if (o.shop || o.rewards)
     std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
                 s.bot.giftsCollected, s.bot.wheelSpins);
   if (const rt::PrefStore* prefs = world.service<rt::PrefStore>(); prefs && prefs->writesFailing())
     std::printf("; progress not saved");
   std::printf("\n");
+  if (s.stuck) {
+    std::printf("stopped on a stuck level after %d of %d levels cleared\n", s.levelsCleared,
+                o.levels);
+    return 1;
+  }
   if (s.hitFrameCap && s.levelsCleared < o.levels) {
     std::printf("stopped by the frame limit before level %d of %d was cleared\n",
                 s.levelsCleared + 1, o.levels);
@@ -246,6 +258,8 @@ int runApp(const AppOptions& given) {
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
   if (!prefs) return exitCode;
   if (!outputsSpareTheProfile(o, *prefs) || !outputsCanBeWritten(o)) return 2;
+  // Only ever into a profile named on the command line (options.cpp checks).
+  if (o.startLevel) prefs->setInt(game::keys::kLevel, *o.startLevel);
   if (o.dumpPrefs) return dumpPrefs(*prefs);
   // A services database of a newer game is refused before anything is made.
   if (!o.demo) {

@@ -4,6 +4,7 @@
 #include "game/autoplay/Autoplay.h"
 
 #include <array>
+#include <cmath>
 
 #include "game/autoplay/screen_reading.h"
 #include "game/autoplay/taps.h"
@@ -87,7 +88,21 @@ std::string_view botViewName(BotView view) {
   return "?";
 }
 
-Autoplay::Autoplay(AutoplayChoices choices) : choices_(choices) {}
+namespace {
+// Mixed into the session's seed for the stream of tap delays, so that the
+// delays do not repeat the game's own draws.
+constexpr uint64_t kTapDelayStream = 0x7461702d64656c61ULL;
+}  // namespace
+
+Autoplay::Autoplay(AutoplayChoices choices) : choices_(choices) {
+  tapDelays_.setSeed(choices_.tapSeed ^ kTapDelayStream);
+}
+
+int Autoplay::tapDelayFrames() {
+  if (choices_.tapSpreadMs <= 0) return 0;
+  int ms = tapDelays_.intRange(0, choices_.tapSpreadMs + 1);
+  return int(std::lround(double(ms) / (1000.0 * rt::Time::kFrameSeconds)));
+}
 
 void Autoplay::beforeFrame(rt::World& world) {
   ++frame_;
@@ -131,6 +146,8 @@ BotView Autoplay::look(rt::World& world, UIManager* ui, rt::SceneObject*& screen
 
 void Autoplay::enter(BotView view, rt::SceneObject* screen) {
   visit_ = Visit{};
+  jumpDueAt_.reset();  // a late jump tap belongs to the play it was meant for
+  waitingSince_ = frame_;
   visit_.view = view;
   visit_.screen = screen;
   visit_.since = frame_;
@@ -210,14 +227,40 @@ void Autoplay::actOnHome(rt::World& world, UIManager& ui) {
 
 void Autoplay::actOnPlay(rt::World& world, UIManager& ui) {
   BallController* ball = ui.activeBall();
-  if (!ball || ball->isOver || !ball->body() || !ball->body()->activeSelf()) return;
   // The jump test of BallController, but for the selection, which the bot's
   // own press on empty space clears before the ball looks.
-  if (isShown(ui.storeCanvas) || isShown(ui.ovrCanvas) || isShown(ui.homeCanvas) ||
-      isShown(ui.shieldCanvas) || isShown(ui.spinCanvas) || ui.isLevelClear || ui.canTap)
+  bool canJump = ball && !ball->isOver && ball->body() && ball->body()->activeSelf() &&
+                 !isShown(ui.storeCanvas) && !isShown(ui.ovrCanvas) && !isShown(ui.homeCanvas) &&
+                 !isShown(ui.shieldCanvas) && !isShown(ui.spinCanvas) && !ui.isLevelClear &&
+                 !ui.canTap;
+  if (!canJump) {
+    jumpDueAt_.reset();
     return;
+  }
+  if (jumpDueAt_) {
+    // The finger is on its way: the tap lands when it lands, whatever the
+    // ball has done since the frame was chosen.
+    if (frame_ < *jumpDueAt_) return;
+    jumpDueAt_.reset();
+    if (tapEmptySpace(world)) ++counts_.jumps;
+    return;
+  }
+  if (ball->hitCount != lastHits_) {
+    lastHits_ = ball->hitCount;
+    waitingSince_ = frame_;
+  }
   forecast_ = forecastJump(world, *ball, choices_.margins);
-  if (forecast_.safe && tapEmptySpace(world)) ++counts_.jumps;
+  const int64_t waited = frame_ - waitingSince_;
+  bool go = forecast_.safe;
+  if (!go && forecast_.exact && waited >= kPatienceFrames)
+    go = waited >= kLastResortFrames ||
+         (forecast_.passCounts && forecast_.wallClearanceDegrees >= 0);
+  if (!go) return;
+  if (int late = tapDelayFrames(); late > 0) {
+    jumpDueAt_ = frame_ + late;
+    return;
+  }
+  if (tapEmptySpace(world)) ++counts_.jumps;
 }
 
 }  // namespace game

@@ -5,7 +5,14 @@
 // - Play: it taps when the forecast (jump_forecast.h) says the jump from the
 //   coming frame gets through the ring above without touching a wall or a
 //   spike, and that the pass will count; never otherwise. While a jump is
-//   on it waits for the ball to come back to rest size.
+//   on it waits for the ball to come back to rest size. With a tap spread it
+//   plays like a person: each jump's tap lands a random 0 to tapSpreadMs
+//   milliseconds after the frame it chose (at the game frame nearest that
+//   moment), whatever the ball does in between. It is patient, not endless:
+//   when no safe moment has come for kPatienceFrames since the last ring, it
+//   takes the first jump that clears the walls whatever the spikes do, and
+//   after kLastResortFrames any jump at all, as a player would rather risk a
+//   death than wait for ever (a ring whose gap a spike keeps guarding).
 // - Screens: a patient player's choices. On the home screen it taps empty
 //   space to start; on the fail screen it continues by video when the
 //   continue button is still usable, a video can be had and the internet is
@@ -34,6 +41,7 @@
 #include "game/autoplay/jump_forecast.h"
 #include "game/autoplay/taps.h"
 #include "runtime/math/math.h"
+#include "runtime/scene/Random.h"
 #include "runtime/scene/Ref.h"
 
 namespace rt {
@@ -51,6 +59,11 @@ struct AutoplayChoices {
   bool rewards = false;  // collect the daily gift and spin the wheel when ready
   ForecastMargins margins;
   PointerRoute pointer;  // where its taps go (empty: the World's input)
+  // Each jump's tap lands a random 0 to this many milliseconds late (0: on
+  // the chosen frame). The delays come from a random stream of the bot's
+  // own, seeded from tapSeed, so the game's own draws stay as they are.
+  int tapSpreadMs = 0;
+  uint64_t tapSeed = 0;
 };
 
 // What the bot sees in front of it, in the order it looks (the first that
@@ -107,6 +120,10 @@ class Autoplay {
   // take once its card has gone.
   static constexpr int kVideoPatienceFrames = 600;
   static constexpr int kVideoAnswerFrames = 60;
+  // How long in play without a ring passed before the bot takes a risky
+  // jump (walls clear, spikes not), and then any jump.
+  static constexpr int kPatienceFrames = 30 * 60;
+  static constexpr int kLastResortFrames = 45 * 60;
 
  private:
   // One showing of one screen: what the bot did there.
@@ -153,6 +170,8 @@ class Autoplay {
   void actOnGift(rt::World& world, UIManager& ui);
   // The store has a coin ball to roll for and the coins to pay for it.
   bool storeOffersABall(rt::World& world) const;
+  // Frames a jump's tap lands after the frame chosen for it (tapSpreadMs).
+  int tapDelayFrames();
 
   AutoplayChoices choices_;
   AutoplayCounts counts_;
@@ -162,6 +181,10 @@ class Autoplay {
   int64_t frame_ = 0;
   int64_t lastControlTap_ = -kTapSpacingFrames;
   std::optional<rt::Vec2> pendingRelease_;
+  rt::Random tapDelays_;
+  std::optional<int64_t> jumpDueAt_;  // the frame a chosen jump's late tap lands
+  int lastHits_ = -1;         // the ball's passes when last seen in play
+  int64_t waitingSince_ = 0;  // the frame of the last pass (or of entering play)
 };
 
 }  // namespace game

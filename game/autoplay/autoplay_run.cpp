@@ -29,6 +29,8 @@ struct Attempt {
   double endedAt = -1;        // game time of the clear or the last death
   bool ballWasOver = false;
   bool reviving = false;  // revived, and the fail screen not yet gone
+  int hits = 0;           // rings the ball has passed so far
+  double stillSeconds = 0;  // play shown since the last pass, death or clear
 };
 
 Attempt freshAttempt(rt::World& world, int64_t frame) {
@@ -38,19 +40,26 @@ Attempt freshAttempt(rt::World& world, int64_t frame) {
   return a;
 }
 
-void follow(rt::World& world, Attempt& a, AutoplaySummary& sum) {
+// `playShown`: the bot saw the ball in play before this frame, no screen over it.
+void follow(rt::World& world, Attempt& a, AutoplaySummary& sum, bool playShown) {
   UIManager* ui = world.findObjectOfType<UIManager>();
   if (!ui) return;
   const double now = world.time().time;
   a.report.rings = ui->circleCount;
+  if (playShown) a.stillSeconds += world.time().deltaTime;
   BallController* ball = ui->activeBall();
   if (ball) {
     if (a.playStartedAt < 0) a.playStartedAt = now;
     a.report.percent = int(ball->prcntage);
+    if (ball->hitCount != a.hits) {
+      a.hits = ball->hitCount;
+      a.stillSeconds = 0;
+    }
     if (ball->isOver && !a.ballWasOver) {
       ++a.report.deaths;
       ++sum.deaths;
       a.endedAt = now;
+      a.stillSeconds = 0;
     }
     if (ball->isOver)
       a.reviving = false;
@@ -73,6 +82,16 @@ void follow(rt::World& world, Attempt& a, AutoplaySummary& sum) {
       a.endedAt = now;
     }
   }
+  if (a.report.cleared) a.stillSeconds = 0;
+}
+
+// The report of an attempt that ends now.
+void closeAttempt(Attempt& a, const AutoplayOptions& options, int64_t frames) {
+  LevelReport& r = a.report;
+  r.frames = frames - a.firstFrame;
+  if (options.measureMemory) r.peakResidentKb = std::max(r.peakResidentKb, rt::residentMemoryKb());
+  if (a.playStartedAt >= 0 && a.endedAt >= a.playStartedAt)
+    r.gameSeconds = a.endedAt - a.playStartedAt;
 }
 
 }  // namespace
@@ -82,7 +101,9 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
   Autoplay bot({.shop = options.shop,
                 .rewards = options.rewards,
                 .margins = options.margins,
-                .pointer = options.pointer});
+                .pointer = options.pointer,
+                .tapSpreadMs = options.tapSpreadMs,
+                .tapSeed = world.random().seed()});
   AutoplaySummary sum;
   const int levels = std::max(1, options.levels);
   const int64_t cap =
@@ -94,7 +115,7 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
   Attempt attempt = freshAttempt(world, 0);
 
   auto before = [&]() -> bool {
-    if (sum.levelsCleared >= levels || world.quitRequested()) return false;
+    if (sum.levelsCleared >= levels || sum.stuck || world.quitRequested()) return false;
     if (sum.frames >= cap) {
       sum.hitFrameCap = true;
       return false;
@@ -121,11 +142,7 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
       loads = world.sceneLoadCount();
       LevelReport& r = attempt.report;
       if (r.cleared || r.deaths > 0) {
-        r.frames = sum.frames - attempt.firstFrame;
-        if (options.measureMemory)
-          r.peakResidentKb = std::max(r.peakResidentKb, rt::residentMemoryKb());
-        if (attempt.playStartedAt >= 0 && attempt.endedAt >= attempt.playStartedAt)
-          r.gameSeconds = attempt.endedAt - attempt.playStartedAt;
+        closeAttempt(attempt, options, sum.frames);
         ++sum.attempts;
         if (r.cleared)
           ++sum.levelsCleared;
@@ -136,7 +153,16 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
       attempt = freshAttempt(world, sum.frames);
       return;
     }
-    follow(world, attempt, sum);
+    follow(world, attempt, sum, bot.view() == BotView::Play);
+    if (attempt.stillSeconds >= AutoplayOptions::kStuckSeconds) {
+      LevelReport& r = attempt.report;
+      r.stuck = true;
+      attempt.endedAt = world.time().time;
+      closeAttempt(attempt, options, sum.frames);
+      ++sum.attempts;
+      sum.stuck = true;  // ends the run: before() plays no further frame
+      if (onLevel) onLevel(r);
+    }
   };
 
   if (options.frameDriver) {
@@ -147,6 +173,9 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
       after();
     }
   }
+  // The level the run stopped on counts as played once its play had begun.
+  sum.levelsPlayed = sum.levelsCleared;
+  if (sum.levelsCleared < levels && attempt.playStartedAt >= 0) ++sum.levelsPlayed;
   sum.gameSeconds = world.time().time - startTime;
   sum.bot = bot.counts();
   return sum;

@@ -6,6 +6,9 @@
 // level) or when a death is followed by a restart (the scene reloads to the
 // same level). A death followed by a continue is counted once play goes on
 // (the fail screen closed, no restart under way), and the attempt goes on.
+// An attempt whose play shows for kStuckSeconds of game time without a ring
+// passed, a death or a clear is stuck: nothing a player can do ends such a
+// level, so it is reported as stuck and the run stops there.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,9 @@ struct AutoplayOptions {
   // (LevelReport::peakResidentKb).
   bool measureMemory = false;
   ForecastMargins margins;
+  // Each jump's tap lands a random 0 to this many milliseconds late, drawn
+  // from the World's seed in a stream of the bot's own (0: on time).
+  int tapSpreadMs = 0;
   // Runs after every frame (the app renders or records; a test answers the
   // fake video network).
   std::function<void(rt::World&)> afterFrame;
@@ -50,11 +56,13 @@ struct AutoplayOptions {
 
   static constexpr int64_t kFramesPerLevel = 60 * 60 * 6;  // six minutes of game
   static constexpr int64_t kMemorySampleFrames = 30;
+  static constexpr double kStuckSeconds = 60.0;
 };
 
 struct LevelReport {
   int level = 0;
   bool cleared = false;
+  bool stuck = false;    // play showed kStuckSeconds without a pass, a death or a clear
   int rings = 0;         // the level's ring count
   int percent = 0;       // progress when the attempt ended
   int score = 0;         // the run's score then
@@ -77,7 +85,11 @@ struct AutoplaySummary {
   int64_t frames = 0;
   double gameSeconds = 0;
   bool hitFrameCap = false;
+  bool stuck = false;  // the run stopped on a stuck level (the last report)
+  // Levels cleared, and the one the run stopped on if its play had begun.
+  int levelsPlayed = 0;
   AutoplayCounts bot;    // what the bot tapped
+  double deathsPerLevel() const { return levelsPlayed > 0 ? double(deaths) / levelsPlayed : 0; }
 };
 
 AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,

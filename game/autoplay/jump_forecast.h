@@ -53,8 +53,9 @@ struct ForecastMargins {
 // How the pass through the ring above will go (see JumpForecast::passCounts).
 enum class PassVerdict {
   Counts,     // the probe leaves the trigger with the centre above the platform
-  Early,      // it leaves while the centre is still below: not counted
-  Skipped,    // it never touches the trigger between two contact samples
+  Early,      // it leaves while the centre is still below: counted late
+  Skipped,    // over it between two contact samples: only the test along the
+              // step's way sees it, and the bot does not count on that
   Uncertain,  // a contact sample lies too near an edge to call
   Unknown,    // no ring above, or the forecast stopped before the pass
 };
@@ -68,12 +69,13 @@ struct JumpForecast {
   bool safe = false;
   // There is an unpassed ring above the ball (the walls checked are its).
   bool ringAbove = false;
-  // The pass through that ring will count. BallController counts a pass when
-  // the probe leaves the platform's trigger with the ball's centre above the
-  // platform; the probe sits above the centre and turns with the ball, so a
-  // probe that leaves early, while the centre is still below, passes
-  // unnoticed: the ball flies on into the next ring and the missed ring
-  // never counts (nor adds its ring to the tower).
+  // The pass through that ring counts as the probe leaves the platform's
+  // trigger. BallController counts a pass there when the ball's centre is
+  // above the platform; the probe sits above the centre and turns with the
+  // ball, so a probe that leaves early, while the centre is still below, is
+  // counted only later, once the ball's centre has risen clear above the
+  // platform: the ball flies on that much higher before it stops. The bot
+  // keeps to jumps that count on the way through.
   bool passCounts = false;
   PassVerdict pass = PassVerdict::Unknown;
   // The smallest angle left between the probe's edge and a wall while the

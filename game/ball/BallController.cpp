@@ -68,6 +68,7 @@ void BallController::update() {
   if (!rigidBody() || levelClear) return;
   endBlockedJump();
   squashAndStretch();
+  countUnreportedPasses();
 }
 
 void BallController::endBlockedJump() {

@@ -8,6 +8,9 @@
 // BallController_contacts.cpp what every contact means, passes and scoring.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/render/Material.h"
 #include "runtime/scene/World.h"
 
@@ -66,6 +69,12 @@ class BallController : public rt::Behaviour {
   void goAhead(rt::SceneObject& other);
   rt::StepRoutine exitWait(rt::Ref<rt::SceneObject> other);
   void scoreCheck(rt::SceneObject& other);
+  // A pass the platform's trigger did not report: the ball's centre is above
+  // a platform that is still a trigger, and the ball has been clear above it
+  // for a physics step without the trigger's end counting it. It is counted
+  // as the trigger's end would have counted it (goAhead, then exitWait).
+  // Run at the end of every frame's update.
+  void countUnreportedPasses();
 
   // The ball's parts.
   rt::SceneObject* aura() const { return object().child(0); }
@@ -88,6 +97,23 @@ class BallController : public rt::Behaviour {
   void endBlockedJump();
   void die();
   void extendTower(rt::SceneObject& passedPlatform);
+  // goAhead and exitWait for a platform, once: true if this was its first pass.
+  bool pass(rt::SceneObject& platform);
+  bool passBegun(const rt::SceneObject& platform) const;
+  // True when the ball's collider lies wholly above the platform's trigger.
+  bool clearAbove(const rt::SceneObject& platform) const;
+
+  // Platforms whose pass has begun while they are still triggers (exitWait
+  // makes them solid a moment later).
+  std::vector<rt::Ref<rt::SceneObject>> passing_;
+  // Platforms the ball was seen clear above without a pass, with the
+  // physics step count then: a step later the trigger has had its chance.
+  struct ClearAbove {
+    rt::Ref<rt::SceneObject> platform;
+    int64_t step = 0;
+  };
+  std::vector<ClearAbove> clearAbove_;
+  rt::Ref<rt::SceneObject> level_;  // the tower's rings ("Level")
 };
 
 }  // namespace game

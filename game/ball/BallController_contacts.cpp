@@ -1,6 +1,8 @@
 // BallController: what every contact of the ball means. Bounces on platforms,
 // wall breaks and deaths, the pass through a ring with its points, the aura
 // earned by a fast pace, and the rings shattered by the final fall.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/ball/BallController.h"
@@ -13,9 +15,11 @@
 #include "game/level/tower_plan.h"
 #include "game/services/Vibration.h"
 #include "game/sound/SoundManager.h"
+#include "runtime/geometry/Mesh.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/RigidBody.h"
+#include "runtime/physics/SphereCollider.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
@@ -98,8 +102,99 @@ void BallController::onTriggerExit(rt::Collider& other) {
   // its trigger ending is no second pass (it would build a second ring).
   if (!other.isTrigger()) return;
   if (platform.transform().position().y >= transform().position().y) return;
+  pass(platform);
+}
+
+bool BallController::passBegun(const rt::SceneObject& platform) const {
+  for (const rt::Ref<rt::SceneObject>& p : passing_)
+    if (p.get() == &platform) return true;
+  return false;
+}
+
+bool BallController::pass(rt::SceneObject& platform) {
+  // Once per ring, however its pass was seen: a second goAhead would build a
+  // second ring. exitWait makes the platform solid, which ends its entry.
+  std::erase_if(passing_, [](const rt::Ref<rt::SceneObject>& p) {
+    auto* c = p ? p->getComponent<rt::MeshCollider>() : nullptr;
+    return !c || !c->isTrigger();
+  });
+  if (passBegun(platform)) return false;
+  passing_.emplace_back(&platform);
   goAhead(platform);
   startRoutine(exitWait(rt::Ref<rt::SceneObject>(&platform)));
+  return true;
+}
+
+namespace {
+
+// The ball's collider clears the top of a platform's trigger by this much
+// when it is out of it: past the hull's margin and the contact hold.
+constexpr float kClearOfPlatform = 0.01f;
+
+rt::SceneObject* platformOf(rt::SceneObject& ring) {
+  for (size_t i = 0; i < ring.childCount(); ++i)
+    if (ring.child(i)->compareTag("inner")) return ring.child(i);
+  return nullptr;
+}
+
+}  // namespace
+
+bool BallController::clearAbove(const rt::SceneObject& platform) const {
+  rt::SphereCollider* ballShape = sphere();
+  auto* trigger = platform.getComponent<rt::MeshCollider>();
+  if (!ballShape || !trigger || !trigger->mesh()) return false;
+  rt::Mat4 m = platform.transform().localToWorld();
+  float top = platform.transform().position().y;
+  for (rt::Vec3 v : trigger->mesh()->positions) top = std::fmax(top, m.transformPoint(v).y);
+  float bottom = transform().localToWorld().transformPoint(ballShape->center()).y -
+                 ballShape->effectiveRadius();
+  return bottom > top + kClearOfPlatform;
+}
+
+// The trigger's end counts a pass only if the physics saw the ball's
+// collider in the trigger and then saw it leave while the ball's centre was
+// above the platform. The small rising shape of a jump sits off the centre
+// and turns with the ball's spin: it can leave the trigger while the centre
+// is still below and then rise clear of it, and a contact test between steps
+// may miss so small a shape on so thin a platform. Then no counting trigger
+// end comes, the ring never counts and the ring its pass adds is never
+// built: a level that can never end. So a platform that the ball's centre
+// has risen above counts too, once the ball has been clear above it for a
+// physics step (in which a trigger contact still open would have ended and
+// counted it).
+void BallController::countUnreportedPasses() {
+  UIManager* ui = uiIns.get();
+  if (!level_) level_ = world().find("Level");
+  rt::SceneObject* level = level_.get();
+  if (isOver || !ui || ui->isLevelClear || !level) {
+    clearAbove_.clear();
+    return;
+  }
+  const float y = transform().position().y;
+  const int64_t step = world().time().physicsStepCount;
+  std::vector<ClearAbove> stillClear;
+  std::vector<rt::Ref<rt::SceneObject>> due;
+  for (size_t i = 0; i < level->childCount(); ++i) {
+    rt::SceneObject* ring = level->child(i);
+    if (!ring->activeInHierarchy() || ring->isBeingDestroyed()) continue;
+    rt::SceneObject* platform = platformOf(*ring);
+    auto* trigger = platform ? platform->getComponent<rt::MeshCollider>() : nullptr;
+    if (!trigger || !trigger->isTrigger() || platform->transform().position().y >= y ||
+        passBegun(*platform))
+      continue;
+    auto seen = std::find_if(clearAbove_.begin(), clearAbove_.end(),
+                             [&](const ClearAbove& c) { return c.platform.get() == platform; });
+    if (seen != clearAbove_.end() && seen->step < step)
+      due.emplace_back(platform);
+    else if (seen != clearAbove_.end())
+      stillClear.push_back(*seen);
+    else if (clearAbove(*platform))
+      stillClear.push_back({rt::Ref<rt::SceneObject>(platform), step});
+  }
+  clearAbove_ = std::move(stillClear);
+  // Passing builds rings under "Level": not while walking its children.
+  for (const rt::Ref<rt::SceneObject>& platform : due)
+    if (rt::SceneObject* p = platform.get()) pass(*p);
 }
 
 void BallController::goAhead(rt::SceneObject& other) {

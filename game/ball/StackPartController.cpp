@@ -42,9 +42,11 @@ rt::StepRoutine StackPartController::breakPiece(rt::Ref<rt::SceneObject> obj, rt
   rt::SceneObject* piece = obj.get();
   auto* rb = piece ? piece->getComponent<rt::RigidBody>() : nullptr;
   if (!rb) co_return;
+  // The fall first: setting a velocity replaces the push given before it,
+  // and the quarters would drop straight down in one column.
+  rb->setVelocity({0, -15, 0});
   rb->addImpulseAtPosition(dir * force, forcePoint);
   rb->addTorque({-torque, 0, 0});
-  rb->setVelocity({0, -15, 0});
 }
 
 }  // namespace game

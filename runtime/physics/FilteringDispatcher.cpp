@@ -61,14 +61,19 @@ void FilteringDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispat
   if (!listens(sa) && !listens(sb)) return;
   float distance = shapeDistance(*a->getCollisionShape(), a->getWorldTransform(),
                                  *b->getCollisionShape(), b->getWorldTransform(), self.hold_);
-  if (distance > self.hold_) distance = sweptDistance(*a, *b, info.m_timeStep, self.hold_);
+  // Entering needs an overlap: a pair that starts the step apart, even by
+  // less than the hold distance, is also tested along its way, or a body
+  // starting a hair under a thin trigger would cross it unseen.
+  if (distance > 0)
+    distance = std::min(distance, sweptDistance(*a, *b, info.m_timeStep, self.hold_));
   if (distance <= self.hold_) self.triggerContacts_.push_back({sa, sb, distance});
 }
 
 // A fast body can cross a thin trigger between two steps (a jump sped up by
 // a bounce, a break through a wall at 20 m/s): the pair is also tested along
 // the way the bodies move during the step, in pieces no longer than the
-// smaller shape is thick, so a crossing is always seen.
+// smaller shape is thick, so a crossing is always seen. The test goes on
+// until the shapes overlap: coming within the hold distance is not entering.
 float FilteringDispatcher::sweptDistance(const btCollisionObject& a, const btCollisionObject& b,
                                          btScalar dt, float hold) {
   auto velocityOf = [](const btCollisionObject& o) {
@@ -96,7 +101,7 @@ float FilteringDispatcher::sweptDistance(const btCollisionObject& a, const btCol
     pa.setOrigin(pa.getOrigin() + moveA * t);
     pb.setOrigin(pb.getOrigin() + moveB * t);
     best = std::min(best, shapeDistance(*a.getCollisionShape(), pa, *b.getCollisionShape(), pb, hold));
-    if (best <= hold) break;
+    if (best <= 0) break;
   }
   return best;
 }

@@ -463,3 +463,52 @@ TEST(Cli, OutputFilesThatCannotBeWrittenAreRefusedBeforeTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// --start-level writes into a profile, so only into one named on the command
+// line; --tap-spread is the bot's. Refused runs open no profile at all.
+TEST(Cli, StartLevelAndTapSpreadAreRefusedWhereTheyDoNotBelong) {
+  test::TempFolder dir;
+  std::string home = dir / "home";
+  std::filesystem::create_directory(home);
+  std::string shell = "XDG_DATA_HOME=" + home + " HOME=" + home + " " + kBounded;
+  std::string profile = " --profile " + (dir / "p");
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"--headless --autoplay --start-level 5", "name a profile folder with --profile"},
+        Case{"--headless --frames 1 --tap-spread 50" + profile, "add --autoplay"},
+        Case{"--demo --headless --frames 1 --start-level 5" + profile, "not the demo"},
+        Case{"--headless --autoplay --start-level 5 --record " + (dir / "r") + profile,
+             "recorded session"},
+        Case{"--headless --autoplay --start-level 0" + profile, "--start-level"},
+        Case{"--headless --autoplay --tap-spread -5" + profile, "--tap-spread"}}) {
+    Outcome r = run(c.args, shell);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "the player's own profile was never opened";
+  EXPECT_FALSE(std::filesystem::exists(dir / "p"));
+}
+
+TEST(Cli, TheBotStartsAtTheLevelAskedAndCountsDeathsPerLevel) {
+  test::TempFolder dir;
+  Outcome r =
+      run("--headless --autoplay --levels 2 --start-level 40 --tap-spread 50 --seed 3 "
+          "--ads none --profile " +
+              dir.path(),
+          kBounded);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("level 40: cleared"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level 41: cleared"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("stuck"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("summary: 2 levels cleared"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" per level)"), std::string::npos) << r.out;
+  EXPECT_NE(run("--dump-prefs --profile " + dir.path()).out.find("level\tint\t42"),
+            std::string::npos);
+}
+
+}  // namespace

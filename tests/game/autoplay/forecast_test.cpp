@@ -182,7 +182,9 @@ TEST(Forecast, SpikeClearanceSeparatesTheJumpsThatDieFromThoseThatPass) {
   EXPECT_GE(nearMisses, 5);
 }
 
-TEST(Forecast, ThePassCountsExactlyWhenTheForecastSaysSo) {
+// The forecast follows the probe through the platform's trigger; whatever
+// it makes of the pass, the ring the jump rises through counts, once.
+TEST(Forecast, EveryJumpThroughCountsItsRingWhateverThePassVerdict) {
   int counted = 0;
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     test::PlayWorld p(1, seed);
@@ -199,7 +201,9 @@ TEST(Forecast, ThePassCountsExactlyWhenTheForecastSaysSo) {
       Outcome o = jump(p, ball);
       ASSERT_FALSE(o.died);
       EXPECT_FALSE(o.kicked) << "seed " << seed << " jump " << k << ": the start was not exact";
-      EXPECT_EQ(o.targetCounted, f->passCounts) << "seed " << seed << " jump " << k;
+      EXPECT_TRUE(o.targetCounted)
+          << "seed " << seed << " jump " << k << ": verdict " << int(f->pass);
+      EXPECT_EQ(o.passes, 1) << "seed " << seed << " jump " << k;
       counted += o.targetCounted;
       if (!o.targetCounted) break;  // a ring left behind: the tower is off its plan
       p.frames(20);

@@ -3,12 +3,16 @@
 // close buttons, videos with a countdown).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "autoplay_fixture.h"
 #include "game/services/platform_adapters.h"
+#include "runtime/physics/SphereCollider.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/scene/Random.h"
+#include "tests/game/support/tower_walls.h"
 #include "tests/runtime/platform/temp_folder.h"
 
 namespace game {
@@ -66,6 +70,136 @@ TEST(Runner, TheSameSeedPlaysTheSameGame) {
   EXPECT_EQ(a.bot.jumps, again.bot.jumps);
   EXPECT_EQ(a.coinsEarned, again.coinsEarned);
   EXPECT_NE(a.frames, other.frames) << "another seed builds other towers";
+}
+
+// A level that can never end: once its tower is built, its top ring goes, so
+// the level has one ring fewer than it counts. The run reports the level
+// stuck after a minute of play without a pass, a death or a clear, and stops
+// there.
+TEST(Runner, ALevelThatCanNeverEndIsReportedStuckAfterAMinuteOfPlay) {
+  test::BotWorld b(1, 5);
+  int64_t frame = 0, lastPassAt = -1;
+  int hits = 0;
+  bool shortened = false;
+  b.onFrame = [&](test::BotWorld& w) {
+    ++frame;
+    UIManager* ui = w.ui();
+    BallController* ball = w.ball();
+    if (!ui || !ball) return;
+    if (ball->hitCount != hits) {
+      hits = ball->hitCount;
+      lastPassAt = frame;
+    }
+    if (!shortened && ball->tempInt >= ui->circleCount) {
+      std::vector<rt::SceneObject*> rings = w.rings();
+      auto top = std::max_element(rings.begin(), rings.end(), [](auto* lower, auto* upper) {
+        return lower->transform().position().y < upper->transform().position().y;
+      });
+      w.world->destroy(**top);
+      shortened = true;
+    }
+  };
+  AutoplayOptions o = b.options(2);
+  o.maxFrames = 3 * AutoplayOptions::kFramesPerLevel;
+  std::vector<LevelReport> reports;
+  AutoplaySummary s = b.run(o, &reports);
+  ASSERT_TRUE(shortened);
+  EXPECT_TRUE(s.stuck);
+  EXPECT_FALSE(s.hitFrameCap);
+  EXPECT_EQ(s.levelsCleared, 0);
+  EXPECT_EQ(s.levelsPlayed, 1);
+  EXPECT_EQ(s.deaths, 0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].stuck);
+  EXPECT_FALSE(reports[0].cleared);
+  EXPECT_EQ(reports[0].level, 1);
+  EXPECT_LT(reports[0].percent, 100);
+  EXPECT_EQ(hits, reports[0].rings - 1) << "every ring the tower has was passed";
+  // A minute of play (3600 frames) after the last pass, and no more.
+  EXPECT_GE(s.frames - lastPassAt, 3600);
+  EXPECT_LE(s.frames - lastPassAt, 3610);
+  EXPECT_GT(s.bot.jumps, hits) << "the bot kept jumping on the top ring";
+}
+
+// A ring that no jump can pass (its wall stopped over the ball's line): the
+// bot waits for a safe moment that never comes, then, rather than wait for
+// ever, jumps anyway and breaks the ball; that death is no stuck level.
+TEST(Runner, ABotThatFindsNoSafeJumpRisksOneInsteadOfWaitingForEver) {
+  test::BotWorld b(1, 5);
+  int64_t frame = 0, closedAt = -1, diedAt = -1;
+  b.onFrame = [&](test::BotWorld& w) {
+    ++frame;
+    BallController* ball = w.ball();
+    if (!ball) return;
+    if (closedAt < 0 && ball->hitCount == 2) {
+      // The lowest ring above the ball, closed for good.
+      rt::SceneObject* next = nullptr;
+      for (rt::SceneObject* ring : w.rings())
+        if (ring->transform().position().y > ball->transform().position().y &&
+            (!next || ring->transform().position().y < next->transform().position().y))
+          next = ring;
+      ASSERT_NE(next, nullptr);
+      ASSERT_TRUE(test::putAWallOverTheBall(*next));
+      if (ball->auraOn()) ball->aura()->setActive(false);  // an aura would break through
+      ball->boostFloat = 0;
+      closedAt = frame;
+    }
+    if (diedAt < 0 && ball->isOver) diedAt = frame;
+  };
+  AutoplayOptions o = b.options(1);
+  o.maxFrames = 60 * 60;
+  AutoplaySummary s = b.run(o);
+  ASSERT_GT(closedAt, 0);
+  ASSERT_GT(diedAt, 0) << "the bot never jumped into the closed ring";
+  EXPECT_GE(diedAt - closedAt, Autoplay::kLastResortFrames);
+  EXPECT_LE(diedAt - closedAt, Autoplay::kLastResortFrames + 120);
+  EXPECT_FALSE(s.stuck);
+  EXPECT_GE(s.deaths, 1);
+}
+
+// With a tap spread, each jump's tap lands 0 to 3 frames (50 ms) after the
+// frame the bot chose; the delays come from a stream of the bot's own, so
+// the game's random draws up to the tap are those of the run without it.
+TEST(Runner, LateTapsLandUpToTheSpreadAfterTheChosenFrame) {
+  struct FirstJump {
+    int64_t frame = -1;
+    uint32_t gameDraw = 0;  // the game's next random draw then
+  };
+  auto firstJump = [](uint64_t seed, int spreadMs, int64_t drawAt) {
+    test::BotWorld b(40, seed);
+    FirstJump j;
+    int64_t frame = 0;
+    b.onFrame = [&](test::BotWorld& w) {
+      ++frame;
+      if (frame == drawAt) {
+        rt::Random copy = w.world->random();
+        j.gameDraw = copy.nextU32();
+      }
+      BallController* ball = w.ball();
+      if (j.frame < 0 && ball && ball->sphere()->radius() == BallController::kJumpRadius)
+        j.frame = frame;
+    };
+    AutoplayOptions o = b.options(1);
+    o.tapSpreadMs = spreadMs;
+    o.maxFrames = 2000;
+    b.run(o);
+    return j;
+  };
+  std::vector<int64_t> delays;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    FirstJump onTime = firstJump(seed, 0, -1);
+    ASSERT_GT(onTime.frame, 0) << "seed " << seed;
+    FirstJump late = firstJump(seed, 50, onTime.frame);
+    FirstJump again = firstJump(seed, 50, onTime.frame);
+    onTime = firstJump(seed, 0, onTime.frame);
+    int64_t delay = late.frame - onTime.frame;
+    EXPECT_GE(delay, 0) << "seed " << seed;
+    EXPECT_LE(delay, 3) << "seed " << seed;
+    EXPECT_EQ(late.frame, again.frame) << "seed " << seed << ": the same seed, the same delays";
+    EXPECT_EQ(late.gameDraw, onTime.gameDraw) << "seed " << seed;
+    delays.push_back(delay);
+  }
+  EXPECT_GT(*std::max_element(delays.begin(), delays.end()), 0) << "some taps were late";
 }
 
 // A video that finishes after the restart was pressed revives the ball on

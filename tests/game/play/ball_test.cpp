@@ -4,10 +4,11 @@
 
 #include "game/ball/coinMover.h"
 #include "game/level/spikeRotate.h"
-#include "runtime/physics/SphereCollider.h"
 #include "play_fixture.h"
 #include "runtime/geometry/Mesh.h"
+#include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"
+#include "tests/game/support/tower_walls.h"
 
 namespace game {
 namespace {
@@ -23,20 +24,7 @@ bool passOneRing(test::PlayWorld& p, BallController& ball) {
 
 // Turns a ring so that the middle of its first wall stands over the ball's
 // line, and stops it there.
-void putAWallOverTheBall(rt::SceneObject& ring) {
-  rt::SceneObject* wall = nullptr;
-  for (size_t i = 0; i < ring.childCount() && !wall; ++i)
-    if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
-  ASSERT_NE(wall, nullptr);
-  auto* mesh = wall->getComponent<rt::MeshRenderer>();
-  ASSERT_TRUE(mesh && mesh->mesh);
-  rt::Vec3 c{};
-  for (rt::Vec3 v : mesh->mesh->positions) c += v;
-  float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;  // from +z toward +x
-  ring.getComponent<Rotator>()->rotateSpeed = 0;
-  // Local angle a shows at world angle a + yaw; the ball's line is at 180.
-  ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
-}
+void putAWallOverTheBall(rt::SceneObject& ring) { ASSERT_TRUE(test::putAWallOverTheBall(ring)); }
 
 TEST(Ball, EachTapPassesExactlyOneRingAndTheProgressStepsToOneHundred) {
   test::PlayWorld p(1);
@@ -250,6 +238,43 @@ TEST(Ball, AJumpThatNeitherPassesNorKillsGivesTheBallItsShapeBack) {
   p.frames(1);
   EXPECT_FLOAT_EQ(ball.sphere()->radius(), BallController::kRestRadius);
   EXPECT_EQ(ball.sphere()->center(), BallController::kRestCenter);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A shattered ring's quarters fly apart outward, each toward its own
+// diagonal, while they fall: half a second on, each is clear of the ring it
+// was (its middle farther from the tower's axis than the ring's outer edge).
+TEST(Ball, AShatteredRingsQuartersFlyOutwardEachTowardItsOwnCorner) {
+  test::PlayWorld p(1);
+  p.frames(2);
+  rt::SceneObject* ring = p.rings()[2];
+  rt::Vec3 at = ring->transform().position();
+  rt::SceneObject* broken = p.world->instantiate("broken", at);
+  ASSERT_NE(broken, nullptr);
+  broken->transform().setLocalScale({135, 160, 135});
+  p.frames(30);  // half a second
+  // Pieces 0 to 3 are pushed toward (-x, -z), (+x, -z), (+x, +z), (-x, +z).
+  const float signX[4] = {-1, 1, 1, -1}, signZ[4] = {-1, -1, 1, 1};
+  constexpr float kRingOuterRadius = 1.95f;
+  ASSERT_GE(broken->childCount(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    rt::SceneObject* quarter = broken->child(i);
+    auto* look = quarter->getComponent<rt::MeshRenderer>();
+    ASSERT_TRUE(look && look->mesh) << i;
+    rt::Vec3 middle{};
+    for (rt::Vec3 v : look->mesh->positions) middle += v;
+    middle = quarter->transform().localToWorld().transformPoint(
+        middle * (1.0f / float(look->mesh->positions.size())));
+    float out = std::hypot(middle.x - at.x, middle.z - at.z);
+    EXPECT_GT(out, kRingOuterRadius) << "quarter " << i;
+    EXPECT_GT((middle.x - at.x) * signX[i], 0) << "quarter " << i;
+    EXPECT_GT((middle.z - at.z) * signZ[i], 0) << "quarter " << i;
+  }
 }
 
 }  // namespace

@@ -370,5 +370,31 @@ TEST_P(FastTriggerTest, ASmallFastBodyCrossingATriggerWithinOneStepEntersAndLeav
 }
 INSTANTIATE_TEST_SUITE_P(Speeds, FastTriggerTest, ::testing::Values(9.0f, 14.8f, 20.0f, 30.0f));
 
+// A step that starts with the body closer to the trigger than the hold
+// distance, but not touching it, still tests the way through: a jump's small
+// probe a millimetre under a platform crosses the whole platform in that step.
+TEST_F(ContactTest, ABodyStartingJustUnderAThinTriggerEntersAndLeavesIt) {
+  makePlatform("platform", 0, /*trigger=*/true, /*convex=*/true);
+  constexpr float kRadius = 0.036f, kSpeed = 15.0f;        // 0.3 m a step: over it in one
+  constexpr float kHullTop = -0.5f * kThickness - 0.002f;  // the platform's underside
+  // Gaps of 0.25 to 4 mm between the body's top and the underside.
+  const int kBodies = 16;
+  for (int k = 0; k < kBodies; ++k) {
+    float gap = 0.00025f * float(k + 1);
+    SceneObject& ball = makeBall("ball" + std::to_string(k), kHullTop - kRadius - gap, kRadius);
+    float angle = float(k) * (360.0f / kBodies) * kDegToRad;
+    ball.transform().setPosition(
+        {1.2f * std::sin(angle), ball.transform().position().y, 1.2f * std::cos(angle)});
+    ball.getComponent<RigidBody>()->setUseGravity(false);
+    ball.getComponent<RigidBody>()->setVelocity({0, kSpeed, 0});
+  }
+  frames(10);
+  for (int k = 0; k < kBodies; ++k) {
+    std::string name = "ball" + std::to_string(k);
+    EXPECT_NE(find(name + ":enter:platform"), nullptr) << name;
+    EXPECT_NE(find(name + ":exit:platform"), nullptr) << name;
+  }
+}
+
 }  // namespace
 }  // namespace rt::test
