@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/SceneTarget.h"
@@ -64,12 +65,9 @@ bool CanvasPass::init(std::string* error) {
                                       "interface (glyph, opaque colour)"};
   const char* fragments[kProgramCount] = {kUiSolidFragment, rounded.c_str(), sprite.c_str(),
                                           glyph.c_str(), opaqueColourGlyph.c_str()};
-  for (int k = 0; k < kProgramCount; ++k) {
-    if (!programs_[k].build(names[k], kUiVertex, fragments[k], error)) return false;
-    toClipSlots_[k] = programs_[k].uniform("u_toClip");
-    programs_[k].use();
-    glUniform1i(programs_[k].uniform("u_texture"), 0);
-  }
+  // Built at their first draw (see GlProgram::ensureBuilt).
+  for (int k = 0; k < kProgramCount; ++k) programs_[k].define(names[k], kUiVertex, fragments[k]);
+  (void)error;
 
   glGenVertexArrays(1, &vao_);
 
@@ -175,6 +173,21 @@ void CanvasPass::applyScissor(const Command& c) const {
   glScissor(c.sx, flipsY_ ? targetHeight_ - c.sy - c.sh : c.sy, c.sw, c.sh);
 }
 
+bool CanvasPass::useProgram(int k) {
+  GlProgram& program = programs_[k];
+  if (!program.built()) {
+    if (!program.ensureBuilt(&error_)) return false;
+    toClipSlots_[k] = program.uniform("u_toClip");
+    program.use();
+    glUniform1i(program.uniform("u_texture"), 0);
+    return true;
+  }
+  program.use();
+  return true;
+}
+
+std::string CanvasPass::takeError() { return std::exchange(error_, {}); }
+
 void CanvasPass::setCanvasToClip(int program, const Prepared& p) const {
   const float sx = 2 / p.canvasSize.x, sy = 2 / p.canvasSize.y;
   if (flipsY_)
@@ -235,8 +248,8 @@ void CanvasPass::drawOccluders(float depth) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  programs_[programOf(kOpaque)].use();
-  for (size_t i = 0; i < prepared_; ++i) {
+  const bool ready = useProgram(programOf(kOpaque));
+  for (size_t i = 0; ready && i < prepared_; ++i) {
     const Prepared& p = preparedList_[i];
     if (p.layer != kOverScene) continue;
     setCanvasToClip(programOf(kOpaque), p);
@@ -287,10 +300,8 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
   };
-  for (int k = 0; k < kProgramCount; ++k) {
-    programs_[k].use();
-    setCanvasToClip(k, prepared);
-  }
+  // Each program takes this canvas's placement when it first draws in it.
+  bool placed[kProgramCount] = {};
   beginQuads();
   int program = -1;
   GLuint texture = 0;
@@ -330,8 +341,13 @@ void CanvasPass::execute(const Prepared& prepared, CanvasPassStats& stats) {
       continue;
     }
     if (programOf(c.kind) != program) {
+      // A program that cannot be built draws nothing (its error is reported once).
+      if (!useProgram(programOf(c.kind))) continue;
       program = programOf(c.kind);
-      programs_[program].use();
+      if (!placed[program]) {
+        setCanvasToClip(program, prepared);
+        placed[program] = true;
+      }
     }
     if ((c.kind == kSprite || isGlyph(c.kind)) && c.texture != texture) {
       glBindTexture(GL_TEXTURE_2D, c.texture);

@@ -83,6 +83,9 @@ class CanvasPass {
   // the depth that models under those canvases wrote is cleared afterwards,
   // so the scene sorts against itself only.
   void drawPrepared(Layer layer, const Lighting& lighting, CanvasPassStats& stats);
+  // The message of a program that could not be built since the last call
+  // (empty when none failed).
+  std::string takeError();
 
  private:
   struct Vertex {
@@ -157,6 +160,8 @@ class CanvasPass {
   void setScissor(Command& c) const;
   void applyScissor(const Command& c) const;
   void setCanvasToClip(int program, const Prepared& p) const;
+  // Builds program `k` at its first use, then binds it; false when it cannot be built.
+  bool useProgram(int k);
   void bindGeometry(const Prepared& p);
   void execute(const Prepared& p, CanvasPassStats& stats);
 
@@ -168,6 +173,7 @@ class CanvasPass {
   GlyphAtlas* atlas_ = nullptr;
   GlProgram programs_[kProgramCount];
   GLint toClipSlots_[kProgramCount] = {-1, -1, -1, -1, -1};
+  std::string error_;
   int targetHeight_ = 0;
   bool flipsY_ = false;
   GLuint vao_ = 0, atlasTexture_ = 0;

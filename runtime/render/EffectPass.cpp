@@ -1,6 +1,7 @@
 #include "runtime/render/EffectPass.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/TrailRenderer.h"
@@ -22,11 +23,14 @@ EffectPass::~EffectPass() {
 }
 
 bool EffectPass::init(std::string* error) {
-  if (!program_.build("effect", shaders::kEffectVertex, shaders::kEffectFragment, error)) return false;
-  viewProjection_ = program_.uniform("u_viewProjection");
+  // Built at its first draw (see GlProgram::ensureBuilt).
+  program_.define("effect", shaders::kEffectVertex, shaders::kEffectFragment);
+  (void)error;
   glGenVertexArrays(1, &vao_);
   return true;
 }
+
+std::string EffectPass::takeError() { return std::exchange(error_, {}); }
 
 void EffectPass::begin(Vec3 eye, Vec3 right, Vec3 up) {
   eye_ = eye;
@@ -94,6 +98,11 @@ void EffectPass::add(const ParticleSystem& ps) {
 
 int EffectPass::draw(const Mat4& viewProjection, StreamBufferPool& streams) {
   if (blended_.empty() && additive_.empty()) return 0;
+  if (!program_.built()) {
+    // A program that cannot be built draws nothing (its error is reported once).
+    if (!program_.ensureBuilt(&error_)) return 0;
+    viewProjection_ = program_.uniform("u_viewProjection");
+  }
   // One upload for both batches (see StreamBufferPool).
   const GLint additiveFirst = GLint(blended_.size());
   blended_.insert(blended_.end(), additive_.begin(), additive_.end());

@@ -21,6 +21,9 @@ class EffectPass {
  public:
   ~EffectPass();
   bool init(std::string* error);
+  // The message of a program that could not be built since the last call
+  // (empty when none failed).
+  std::string takeError();
   // `eye`, `right` and `up` are the camera's position and screen axes in world space.
   void begin(Vec3 eye, Vec3 right, Vec3 up);
   void add(const TrailRenderer& trail, double now);
@@ -38,6 +41,7 @@ class EffectPass {
 
   GlProgram program_;
   GLint viewProjection_ = -1;
+  std::string error_;
   GLuint vao_ = 0;
   std::vector<Vertex> blended_, additive_;
   Vec3 eye_, right_, up_;

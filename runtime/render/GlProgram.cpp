@@ -1,5 +1,6 @@
 #include "runtime/render/GlProgram.h"
 
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -65,6 +66,26 @@ bool GlProgram::build(const char* name, const char* vertexSource, const char* fr
   id_ = p;
   uniforms_.clear();
   return true;
+}
+
+void GlProgram::define(const char* name, std::string vertexSource, std::string fragmentSource) {
+  name_ = name;
+  vertexSource_ = std::move(vertexSource);
+  fragmentSource_ = std::move(fragmentSource);
+  failed_ = false;
+}
+
+bool GlProgram::ensureBuilt(std::string* error) {
+  if (id_) return true;
+  if (failed_ || vertexSource_.empty()) return false;
+  if (build(name_.c_str(), vertexSource_.c_str(), fragmentSource_.c_str(), error)) {
+    // Built once: the sources are not needed again.
+    std::string().swap(vertexSource_);
+    std::string().swap(fragmentSource_);
+    return true;
+  }
+  failed_ = true;
+  return false;
 }
 
 GLint GlProgram::uniform(const char* name) {

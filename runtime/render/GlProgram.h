@@ -1,5 +1,9 @@
 // GlProgram: one linked GLSL ES 3.00 program and its uniform locations.
 // Needs a current OpenGL ES 3.0 context for its whole life.
+//
+// A program can be defined first and built when something first draws with
+// it (ensureBuilt): a cold start then compiles only what the first frame
+// draws, and the renderer's warm-up builds the rest in idle time.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -19,6 +23,13 @@ class GlProgram {
   // Compiles and links; false with the driver's message in `error`.
   bool build(const char* name, const char* vertexSource, const char* fragmentSource,
              std::string* error);
+  // Keeps the sources for ensureBuilt(); builds nothing yet.
+  void define(const char* name, std::string vertexSource, std::string fragmentSource);
+  // Builds a defined program the first time it is called. False when it
+  // cannot be built: the driver's message goes to `error` on the first
+  // failure only, and later calls fail quietly.
+  bool ensureBuilt(std::string* error);
+  bool built() const { return id_ != 0; }
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
   // -1 for a uniform the program does not have (the GL ignores such sets).
@@ -26,6 +37,8 @@ class GlProgram {
 
  private:
   GLuint id_ = 0;
+  std::string name_, vertexSource_, fragmentSource_;
+  bool failed_ = false;
   std::unordered_map<std::string, GLint> uniforms_;
 };
 

@@ -41,10 +41,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
     return nullptr;
   }
   if (!r->meshPass_.init(error) || !r->effectPass_.init(error)) return nullptr;
-  if (!r->background_.build("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment, error))
-    return nullptr;
-  r->backgroundTop_ = r->background_.uniform("u_top");
-  r->backgroundBottom_ = r->background_.uniform("u_bottom");
+  // Every program is built when it first draws: a cold start compiles only
+  // what its first frame shows, and the warm-up builds the rest in idle time.
+  r->background_.define("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment);
   glGenVertexArrays(1, &r->emptyVao_);
   r->sprites_ = std::make_unique<SpriteTextureCache>();
   r->canvasPass_ = std::make_unique<CanvasPass>(*r->sprites_, r->meshes_, r->meshPass_, r->streams_);
@@ -123,6 +122,12 @@ void GlRenderer::render(World& world, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
+
+  // A program the driver refused draws nothing; say so once for each.
+  for (std::string e : {std::move(programError_), meshPass_.takeError(), effectPass_.takeError(),
+                        canvasPass_->takeError()})
+    if (!e.empty()) world.log().error("render: " + e);
+  programError_.clear();
 
   stats_.frameCount = ++frames_;
   if (frames_ % kGarbageInterval == 0) {
@@ -247,13 +252,18 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);  // whatever winding the last mesh of a frame left set
   glDepthMask(GL_FALSE);
+  const bool background = background_.built() || background_.ensureBuilt(&programError_);
+  if (background && backgroundTop_ < 0) {
+    backgroundTop_ = background_.uniform("u_top");
+    backgroundBottom_ = background_.uniform("u_bottom");
+  }
   background_.use();
   const Color& top = flipped ? camera.backgroundBottom : camera.backgroundTop;
   const Color& bottom = flipped ? camera.backgroundTop : camera.backgroundBottom;
   glUniform4f(backgroundTop_, top.r, top.g, top.b, 1);
   glUniform4f(backgroundBottom_, bottom.r, bottom.g, bottom.b, 1);
   glBindVertexArray(emptyVao_);
-  inRegions(regions, frame, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+  if (background) inRegions(regions, frame, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
   glDisable(GL_SCISSOR_TEST);  // the depth clear below is for the whole target
   glDepthMask(GL_TRUE);
   canvasPass_->drawPrepared(CanvasPass::kBehindScene, lighting_, stats_.ui);

@@ -107,6 +107,7 @@ class GlRenderer {
   SceneTarget sceneTarget_;
   GlProgram background_;
   GLint backgroundTop_ = -1, backgroundBottom_ = -1;
+  std::string programError_;
   GLuint emptyVao_ = 0;
   RenderStats stats_;
   int64_t frames_ = 0;

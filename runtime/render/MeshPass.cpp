@@ -34,9 +34,9 @@ void normalMatrix(const Mat4& m, float out[9], bool& mirrors) {
     for (int row = 0; row < 3; ++row) out[col * 3 + row] = s * c[row][col];
 }
 
-bool MeshPass::Slots::build(const char* name, const std::string& vs, const std::string& fs,
-                            std::string* error) {
-  if (!program.build(name, vs.c_str(), fs.c_str(), error)) return false;
+bool MeshPass::Slots::ready(std::string* error) {
+  if (program.built()) return true;
+  if (!program.ensureBuilt(error)) return false;
   model = program.uniform("u_model");
   viewProjection = program.uniform("u_viewProjection");
   normalMatrix = program.uniform("u_normalMatrix");
@@ -68,32 +68,44 @@ bool MeshPass::init(std::string* error) {
   };
   const auto [plainVertex, plainFragment] = pixelLit(false);
   const auto [patternVertex, patternFragment] = pixelLit(true);
-  return vertexLit_.build("mesh (per vertex)", vertexLit, kMeshVertexLitFragment, error) &&
-         pixelLit_.build("mesh (per pixel)", plainVertex, plainFragment, error) &&
-         patternLit_.build("mesh (patterned)", patternVertex, patternFragment, error);
+  // Built at their first draw (see GlProgram::ensureBuilt).
+  vertexLit_.program.define("mesh (per vertex)", vertexLit, kMeshVertexLitFragment);
+  pixelLit_.program.define("mesh (per pixel)", plainVertex, plainFragment);
+  patternLit_.program.define("mesh (patterned)", patternVertex, patternFragment);
+  (void)error;
+  return true;
 }
+
+std::string MeshPass::takeError() { return std::exchange(error_, {}); }
 
 void MeshPass::begin(const Mat4& viewProjection, Vec4 eye, const Lighting& l, bool mirrored) {
   mirrored_ = mirrored;
   light_ = l.light;
-  Vec3 d = l.towardsLight.normalized();
-  for (Slots* s : {&vertexLit_, &pixelLit_, &patternLit_}) {
-    s->program.use();
-    glUniformMatrix4fv(s->viewProjection, 1, GL_FALSE, viewProjection.m);
-    glUniform4f(s->eye, eye.x, eye.y, eye.z, eye.w);
-    glUniform3f(s->lightDirection, d.x, d.y, d.z);
-    glUniform3f(s->lightColor, l.light.r, l.light.g, l.light.b);
-    glUniform3f(s->skyAmbient, l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-    glUniform3f(s->groundAmbient, l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
-    s->lastMaterial = nullptr;
-  }
+  frame_ = {viewProjection, eye, l.towardsLight.normalized(), l.light, l.skyAmbient, l.groundAmbient};
+  // Each program takes the run's values when it first draws in it.
+  for (Slots* s : {&vertexLit_, &pixelLit_, &patternLit_}) s->frameSet = false;
   current_ = nullptr;  // the next draw picks and binds its program
+}
+
+void MeshPass::setFrame(Slots& s) const {
+  const Frame& f = frame_;
+  glUniformMatrix4fv(s.viewProjection, 1, GL_FALSE, f.viewProjection.m);
+  glUniform4f(s.eye, f.eye.x, f.eye.y, f.eye.z, f.eye.w);
+  glUniform3f(s.lightDirection, f.towardsLight.x, f.towardsLight.y, f.towardsLight.z);
+  glUniform3f(s.lightColor, f.light.r, f.light.g, f.light.b);
+  glUniform3f(s.skyAmbient, f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
+  glUniform3f(s.groundAmbient, f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
+  s.lastMaterial = nullptr;
+  s.frameSet = true;
 }
 
 void MeshPass::draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& m) {
   Slots* s = m.pattern != SurfacePattern::None ? &patternLit_ : litPerPixel(m) ? &pixelLit_ : &vertexLit_;
   if (s != current_) {
+    // A program that cannot be built draws nothing (its error is reported once).
+    if (!s->ready(&error_)) return;
     s->program.use();
+    if (!s->frameSet) setFrame(*s);
     current_ = s;
   }
   float nm[9];

@@ -35,6 +35,9 @@ class MeshPass {
   void begin(const Mat4& viewProjection, Vec4 eye, const Lighting& lighting, bool mirrored = false);
   void draw(const GpuMeshCache::Entry& mesh, const Mat4& model, const Material& material);
   void end();
+  // The message of a program that could not be built since the last call
+  // (empty when none failed).
+  std::string takeError();
 
  private:
   struct Slots {
@@ -44,8 +47,20 @@ class MeshPass {
     GLint lightDirection = -1, lightColor = -1, specular = -1, skyAmbient = -1, groundAmbient = -1,
           twoSided = -1;
     const Material* lastMaterial = nullptr;
-    bool build(const char* name, const std::string& vs, const std::string& fs, std::string* error);
+    bool frameSet = false;  // the run's values are set (see begin)
+    // Builds the program at its first use and looks up its uniforms.
+    bool ready(std::string* error);
   };
+  // The values of a run of draws, set in each program when it first draws.
+  struct Frame {
+    Mat4 viewProjection;
+    Vec4 eye;
+    Vec3 towardsLight;
+    Color light, skyAmbient, groundAmbient;
+  };
+  void setFrame(Slots& s) const;
+  Frame frame_;
+  std::string error_;
   Slots vertexLit_, pixelLit_, patternLit_;
   // The highlight's colour and power, as the shaders' u_specular.
   static Vec4 specularOf(const Material& m, Color light, bool tintPerPixel);
