@@ -100,7 +100,7 @@ void addOptions(CLI::App& cli, AppOptions& o) {
         return parseWindowSize(size, w, h) ? "" : "expected WIDTHxHEIGHT, each 64 to 8192";
       });
   addWholeNumber<uint64_t>(cli, "--seed", 0, std::numeric_limits<uint64_t>::max(),
-                           [&o](uint64_t n) { o.seed = n; },
+                           [&o](uint64_t n) { o.session.seed = n; },
                            "Seed of the game's random draws, for a reproducible session");
   cli.add_option("--profile", o.profileDir, "Folder that holds the player's progress")
       ->check(notEmpty);
@@ -120,7 +120,7 @@ void addOptions(CLI::App& cli, AppOptions& o) {
                       "With --autoplay: each jump's tap lands a random 0 to MS milliseconds late");
   addWholeNumber<int>(cli, "--start-level", 1, kMaxLevels, [&o](int n) { o.startLevel = n; },
                       "Start the session at this level (written into the --profile folder)");
-  cli.add_option("--ads", o.ads, "Rewarded videos: interactive, finish, skip, fail or none")
+  cli.add_option("--ads", o.session.ads, "Rewarded videos: interactive, finish, skip, fail or none")
       ->check([](const std::string& mode) {
         return isAdMode(mode) ? "" : "expected interactive, finish, skip, fail or none";
       })
@@ -128,7 +128,7 @@ void addOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option_function<std::string>(
          "--ad-seconds",
          [&o](const std::string& text) {
-           o.adSeconds = float(*decimalNumber(text, 0, kMaxAdSeconds));
+           o.session.adSeconds = float(*decimalNumber(text, 0, kMaxAdSeconds));
          },
          "Length of a simulated video in seconds")
       ->check([](const std::string& text) -> std::string {
@@ -138,7 +138,7 @@ void addOptions(CLI::App& cli, AppOptions& o) {
         return decimalNumber(text, 0, kMaxAdSeconds) ? "" : expected;
       })
       ->type_name("S");
-  cli.add_flag("--offline", o.offline, "Behave as if the machine had no internet");
+  cli.add_flag("--offline", o.session.offline, "Behave as if the machine had no internet");
   cli.add_option("--settings", o.settings, "Settings file (default: settings.ini in the profile)")
       ->check(notEmpty);
   cli.add_option("--record", o.record, "Record the session's seed and inputs to FILE")
@@ -152,14 +152,19 @@ void addOptions(CLI::App& cli, AppOptions& o) {
       ->group("");
 }
 
+std::string versionLine() { return std::string("ringrise ") + RINGRISE_VERSION; }
+
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options) {
   CLI::App cli{"Ringrise: tap to jump, climb the tower of turning rings.", "ringrise"};
+  cli.set_version_flag("--version", versionLine(), "Print the game's version and exit");
   addOptions(cli, options);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "ringrise: " << e.what() << " (ringrise --help lists the options)\n";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/session.h"
+
 namespace CLI {
 class App;
 }
@@ -24,11 +26,10 @@ struct AppOptions {
   bool headless = false;
   std::optional<int64_t> frames;  // game frames to run
   std::string screenshot;         // PNG path: render the last frame offscreen
-  std::optional<uint64_t> seed;   // reproducible session
   std::string profileDir;         // where the player's progress lives
   bool dumpPrefs = false;
   bool demo = false;
-  std::string windowSize;         // "WIDTHxHEIGHT" of the window; empty: 540x960
+  std::string windowSize;  // "WIDTHxHEIGHT" of the window; empty: 540x960
   // Start-up measurements (not in --help): exit once the first frame, or the
   // home screen's first frame, is done.
   bool exitAfterFirstFrame = false;
@@ -42,9 +43,7 @@ struct AppOptions {
   bool memoryReport = false;      // with --autoplay: each level's peak memory
   int tapSpreadMs = 0;            // with --autoplay: each jump's tap 0 to this many ms late
   std::optional<int> startLevel;  // write this level into the --profile before play
-  std::string ads = "interactive";  // outcome of rewarded videos
-  float adSeconds = 5.0f;         // length of a simulated video, seconds
-  bool offline = false;           // no internet, whatever the machine has
+  SessionSettings session;        // --seed, --ads, --ad-seconds, --offline
   std::string settings;           // settings file (default: settings.ini in the profile)
   std::string record;             // write the session's seed and inputs to this file
   std::string replay;             // play a recorded session back, headless
@@ -53,8 +52,11 @@ struct AppOptions {
 // Declares the options on `cli`, bound to `options`; more can be added after.
 void addOptions(CLI::App& cli, AppOptions& options);
 
+// The game's version, as --version prints it: "ringrise 1.0.0".
+std::string versionLine();
+
 // Parses argv. Returns an exit code when the program should stop at once: 0
-// after --help, 2 (with one line on stderr naming the option) for bad options.
+// after --help or --version, 2 (with one line on stderr naming the option) for bad options.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& options);
 
 // True for the outcomes of rewarded videos --ads (and a replay) may name.

@@ -23,7 +23,12 @@ int64_t FrameClock::utcNowTicks() const {
 }
 
 std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
-                                                       const ReplayHeader& h, std::string* error) {
+                                                       const SessionSettings& h,
+                                                       std::string* error) {
+  if (!h.seed) {
+    if (error) *error = "the session has no seed to record in '" + path + "'";
+    return nullptr;
+  }
   auto r = std::unique_ptr<ReplayRecorder>(new ReplayRecorder());
   r->path_ = path;
   r->out_.open(path, std::ios::out | std::ios::trunc);
@@ -33,7 +38,7 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::create(const std::string& path,
   };
   if (!r->out_) return cannotWrite();
   r->out_ << "ringrise-replay " << kReplayVersion << "\n"
-          << "seed " << h.seed << "\n"
+          << "seed " << *h.seed << "\n"
           << "ads " << h.ads << "\n"
           << "ad-seconds " << h.adSeconds << "\n"
           << "offline " << (h.offline ? 1 : 0) << "\n"
@@ -205,7 +210,8 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::parse(std::istream& in, const std::s
                 "; this game plays version " + std::to_string(kReplayVersion));
 
   auto p = std::unique_ptr<ReplayPlayer>(new ReplayPlayer());
-  ReplayHeader& h = p->header_;
+  SessionSettings& h = p->header_;
+  h.seed = 0;  // a file without a seed line plays seed 0
   bool ended = false;
   int64_t lastFrame = 0;
   int lineNo = 1;

@@ -1,6 +1,6 @@
 // Recording and replaying a session. A replay file holds what makes a session
-// what it is: the seed, the options that change the game (ads, offline), the
-// wall-clock start, the screen size, and every input with its frame. The game
+// what it is (its SessionSettings: the seed, the options that change the game,
+// the wall-clock start, the screen size) and every input with its frame. The game
 // is deterministic at its fixed 60 Hz, so playing the inputs back on the same
 // starting profile ends with the same profile, byte for byte.
 //
@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "game/core/wall_clock.h"
 #include "runtime/scene/Input.h"
 
@@ -65,16 +66,6 @@ inline constexpr int64_t kMaxReplayClockTicks = kLastClockTick - game::kTicksPer
 inline constexpr int kMaxReplayScreenSide = 16384;
 inline constexpr double kMaxReplayPointer = 1e6;
 
-struct ReplayHeader {
-  uint64_t seed = 0;
-  std::string ads = "interactive";
-  float adSeconds = 5.0f;
-  bool offline = false;
-  int64_t clockUtcTicks = 0;
-  int64_t clockOffsetTicks = 0;
-  int screenWidth = 1080, screenHeight = 1920;
-};
-
 // The wall clock of a recorded or replayed session: it starts at the recorded
 // instant and moves with the session's frames (the game's and the paused
 // frames' seconds, as a real clock goes on while an ad shows), in a fixed
@@ -93,10 +84,12 @@ class FrameClock final : public game::WallClock {
 
 class ReplayRecorder {
  public:
-  // nullptr and a message when the file cannot be written (the header is
-  // written and flushed at once, so a full disk is found here).
-  static std::unique_ptr<ReplayRecorder> create(const std::string& path, const ReplayHeader& header,
-                                                std::string* error);
+  // Writes the session's settings as the file's header. nullptr and a
+  // message when the file cannot be written (the header is written and
+  // flushed at once, so a full disk is found here) or the session has no
+  // seed yet.
+  static std::unique_ptr<ReplayRecorder> create(const std::string& path,
+                                                const SessionSettings& session, std::string* error);
   // Called at the start of every frame (World::setFrameStartHook).
   void onFrame(rt::World& world);
   // Writes the end line (the frames seen by onFrame); a file without it
@@ -126,7 +119,9 @@ class ReplayPlayer {
   // The same from text; `name` is what messages call it.
   static std::unique_ptr<ReplayPlayer> parse(std::istream& in, const std::string& name,
                                              std::string* error);
-  const ReplayHeader& header() const { return header_; }
+  // The recorded session's settings; the seed is always set (0 when the
+  // file names none).
+  const SessionSettings& header() const { return header_; }
   int64_t frames() const { return frames_; }
   // Called at the start of every frame: sets that frame's recorded input.
   void onFrame(rt::World& world);
@@ -140,7 +135,7 @@ class ReplayPlayer {
     enum Kind { Down, Up, Move, Back, Screen, Ad } kind;
     float x, y;
   };
-  ReplayHeader header_;
+  SessionSettings header_;
   std::vector<Event> events_;
   size_t next_ = 0;
   int64_t frames_ = 0;

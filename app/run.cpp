@@ -241,18 +241,16 @@ int runApp(const AppOptions& given) {
       std::fprintf(stderr, "ringrise: the replay %s\n", error.c_str());
       return 2;
     }
-    o.seed = player->header().seed;
-    o.ads = player->header().ads;
-    o.adSeconds = player->header().adSeconds;
-    o.offline = player->header().offline;
+    o.session = player->header();
     o.headless = true;
     o.autoplay = false;
     o.screenshot.clear();
     o.frames = player->frames();
   }
   rt::World world;
-  if (!o.seed) o.seed = freshSeed();
-  world.random().setSeed(*o.seed);
+  SessionSettings& session = o.session;
+  if (!session.seed) session.seed = freshSeed();
+  world.random().setSeed(*session.seed);
 
   int exitCode = 0;
   std::unique_ptr<rt::PrefStore> prefs = openPrefs(o, world.log(), exitCode);
@@ -291,9 +289,9 @@ int runApp(const AppOptions& given) {
     world.loadSceneNow(kDemoSceneIndex);
   } else {
     game::PlatformOptions p;
-    p.adsMode = o.ads;
-    p.adSeconds = o.adSeconds;
-    p.offline = o.offline;
+    p.adsMode = session.ads;
+    p.adSeconds = session.adSeconds;
+    p.offline = session.offline;
     p.settingsPath = o.settings;
     services = std::make_unique<game::PlatformServices>(world, prefs.get(), p);
     world.provide<game::Platform>(&services->platform);
@@ -303,28 +301,27 @@ int runApp(const AppOptions& given) {
   std::unique_ptr<FrameClock> frameClock;
   std::unique_ptr<ReplayRecorder> recorder;
   if (services && (player || !o.record.empty())) {
-    ReplayHeader h = player ? player->header() : ReplayHeader{};
+    // A recording takes the machine's clock, network and screen as they are
+    // now; its replay brought the recorded ones.
     if (!player) {
-      h.seed = *o.seed;
-      h.ads = o.ads;
-      h.adSeconds = o.adSeconds;
-      h.offline = o.offline || !services->network.isReachable();
-      h.clockUtcTicks = services->clock.utcNowTicks();
-      h.clockOffsetTicks = services->clock.utcOffsetTicks(h.clockUtcTicks);
-      h.screenWidth = world.screen().width;
-      h.screenHeight = world.screen().height;
+      session.offline = session.offline || !services->network.isReachable();
+      session.clockUtcTicks = services->clock.utcNowTicks();
+      session.clockOffsetTicks = services->clock.utcOffsetTicks(session.clockUtcTicks);
+      session.screenWidth = world.screen().width;
+      session.screenHeight = world.screen().height;
       std::string error;
-      recorder = ReplayRecorder::create(o.record, h, &error);
+      recorder = ReplayRecorder::create(o.record, session, &error);
       if (!recorder) {
         std::fprintf(stderr, "ringrise: %s\n", error.c_str());
         return 2;
       }
     }
-    frameClock = std::make_unique<FrameClock>(world, h.clockUtcTicks, h.clockOffsetTicks);
+    frameClock =
+        std::make_unique<FrameClock>(world, session.clockUtcTicks, session.clockOffsetTicks);
     services->platform.clock = frameClock.get();
-    services->network.setOverride(!h.offline);
-    world.screen().width = h.screenWidth;
-    world.screen().height = h.screenHeight;
+    services->network.setOverride(!session.offline);
+    world.screen().width = session.screenWidth;
+    world.screen().height = session.screenHeight;
     if (player)
       world.setFrameStartHook([&](rt::World& w) { player->onFrame(w); });
     else

@@ -88,6 +88,27 @@ TEST(Replay, APlayedBackSessionEndsWithTheSameProfileEveryTime) {
   EXPECT_NE(original.find("level\tint\t3"), std::string::npos) << "two levels were cleared";
 }
 
+// Every setting of a session away from its default (the ads, their length,
+// no internet, the seed) is recorded and played back, to the same profile.
+TEST(Replay, ASessionWithEverySettingChangedReplaysToTheSameProfile) {
+  test::TempFolder dir;
+  std::string rec = dir / "session.replay";
+  Outcome recorded =
+      run("--headless --autoplay --levels 2 --ads skip --ad-seconds 2.5 --offline "
+          "--seed 18446744073709551615 --record " +
+          rec + " --profile " + (dir / "played"));
+  ASSERT_EQ(recorded.code, 0) << recorded.out;
+  std::string header = read(rec);
+  for (const char* line : {"\nseed 18446744073709551615\n", "\nads skip\n", "\nad-seconds 2.5\n",
+                           "\noffline 1\n", "\nclock ", "\nscreen "})
+    EXPECT_NE(header.find(line), std::string::npos) << line << " in\n" << header.substr(0, 200);
+  std::string original = run("--dump-prefs --profile " + (dir / "played")).out;
+  Outcome r = run("--replay " + rec + " --profile " + (dir / "replayed"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("has left its recording"), std::string::npos) << r.out;
+  EXPECT_EQ(run("--dump-prefs --profile " + (dir / "replayed")).out, original);
+}
+
 TEST(Replay, DamagedForeignAndOtherVersionFilesAreRefusedWithExitTwo) {
   test::TempFolder dir;
   struct Case {
@@ -113,6 +134,18 @@ TEST(Replay, DamagedForeignAndOtherVersionFilesAreRefusedWithExitTwo) {
 }  // namespace
 
 namespace {
+
+// --version prints one line and touches no profile, whatever else is given.
+TEST(Cli, VersionPrintsTheGamesVersionAndExitsZero) {
+  test::TempFolder dir;
+  for (std::string args :
+       {std::string("--version"), "--version --headless --profile " + (dir / "p")}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+    EXPECT_EQ(r.out, std::string("ringrise ") + RINGRISE_VERSION + "\n") << args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "p")) << "no profile was made";
+}
 
 TEST(Cli, OutputFilesThatAreTheProfilesOwnAreRefusedAndTheProgressStays) {
   test::TempFolder dir;

@@ -2,10 +2,12 @@
 // the limits of its type too, so nothing read from a replay overflows later.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/replay.h"
+#include "tests/runtime/platform/temp_folder.h"
 
 namespace {
 
@@ -109,6 +111,49 @@ TEST(ReplayBounds, TheLongestSessionAtTheLatestClockIsReadAsWritten) {
   ASSERT_TRUE(player) << error;
   EXPECT_EQ(player->frames(), app::kMaxReplayFrames);
   EXPECT_EQ(player->header().clockUtcTicks, kMaxReplayClockTicks);
+}
+
+// The settings a recording starts with are the ones its replay reads back,
+// every field of them, each away from its default.
+TEST(ReplaySession, TheRecordedSettingsAreTheOnesReadBack) {
+  test::TempFolder dir;
+  app::SessionSettings written;
+  written.seed = 18446744073709551615u;
+  written.ads = "skip";
+  written.adSeconds = 2.5f;
+  written.offline = true;
+  written.clockUtcTicks = kMaxReplayClockTicks - kMaxReplayOffsetTicks;
+  written.clockOffsetTicks = -kMaxReplayOffsetTicks;
+  written.screenWidth = 720;
+  written.screenHeight = 1280;
+  std::string error;
+  auto recorder = app::ReplayRecorder::create(dir / "session.replay", written, &error);
+  ASSERT_TRUE(recorder) << error;
+  ASSERT_TRUE(recorder->finish(&error)) << error;
+  auto player = app::ReplayPlayer::load(dir / "session.replay", &error);
+  ASSERT_TRUE(player) << error;
+  EXPECT_TRUE(player->header() == written);
+  EXPECT_EQ(player->header().seed, written.seed);
+  EXPECT_EQ(player->header().ads, "skip");
+  EXPECT_EQ(player->header().offline, true);
+}
+
+// A session whose seed was never drawn cannot be replayed: nothing is written.
+TEST(ReplaySession, ASessionWithoutASeedIsNotRecorded) {
+  test::TempFolder dir;
+  std::string error;
+  EXPECT_FALSE(app::ReplayRecorder::create(dir / "session.replay", {}, &error));
+  EXPECT_NE(error.find("no seed"), std::string::npos) << error;
+  EXPECT_FALSE(std::ifstream(dir / "session.replay").good());
+}
+
+// A file without a seed line plays seed 0, as it always has.
+TEST(ReplaySession, AFileWithoutASeedPlaysSeedZero) {
+  std::istringstream in("ringrise-replay 2\nend 0\n");
+  std::string error;
+  auto player = app::ReplayPlayer::parse(in, "seedless", &error);
+  ASSERT_TRUE(player) << error;
+  EXPECT_EQ(player->header().seed, std::optional<uint64_t>(0));
 }
 
 }  // namespace
