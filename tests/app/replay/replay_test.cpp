@@ -25,6 +25,8 @@ struct Case {
   const char* says;   // in the message; nullptr: the file is read
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::unique_ptr<app::ReplayPlayer> parse(const Case& c, std::string& error) {
   std::string text = "ringrise-replay 2\n" + c.lines;
   if (c.lines.find("end ") == std::string::npos) text += "end 0\n";

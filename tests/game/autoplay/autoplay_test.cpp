@@ -11,6 +11,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
 #include "runtime/platform/PrefStore.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -39,7 +40,11 @@ TEST_P(ClearsLevels, WithinThreeAttemptsForEachSeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ClearsLevels, ::testing::Values(0, 10, 40, 120));
+INSTANTIATE_TEST_SUITE_P(Levels, ClearsLevels, ::testing::Values(0, 10, 40, 120),
+                         [](const ::testing::TestParamInfo<int>& level) {
+                           return level.param == 0 ? std::string("FreshProfile")
+                                                   : "Level" + std::to_string(level.param);
+                         });
 
 TEST(Autoplay, NeverDiesWhereThereAreNoSpikes) {
   // Levels 1 to 5 have no spikes; the bot plays them in a row from a fresh profile.
@@ -93,7 +98,10 @@ TEST_P(ContinuesByVideo, AfterADeathWithoutARestart) {
   EXPECT_FALSE(b.prefs().hasKey(keys::kRestarts)) << "r_game is written by a restart only";
 }
 
-INSTANTIATE_TEST_SUITE_P(VideoFrames, ContinuesByVideo, ::testing::Values(30, 300));
+INSTANTIATE_TEST_SUITE_P(VideoFrames, ContinuesByVideo, ::testing::Values(30, 300),
+                         [](const ::testing::TestParamInfo<int>& frames) {
+                           return "VideoAfter" + std::to_string(frames.param) + "Frames";
+                         });
 
 struct NoContinueCase {
   const char* what;
@@ -102,6 +110,8 @@ struct NoContinueCase {
   ShowResult result;
   int videosAsked;
 };
+
+void PrintTo(const NoContinueCase& c, std::ostream* os) { *os << c.what; }
 
 class RestartsWithoutAContinue : public ::testing::TestWithParam<NoContinueCase> {};
 
@@ -133,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoContinueCase{"no video to show", false, true, ShowResult::Finished, 0},
                       NoContinueCase{"offline", true, false, ShowResult::Finished, 0},
                       NoContinueCase{"the video is skipped", true, true, ShowResult::Skipped, 1},
-                      NoContinueCase{"the video fails", true, true, ShowResult::Failed, 1}));
+                      NoContinueCase{"the video fails", true, true, ShowResult::Failed, 1}),
+    ::test::PrintedName());
 
 TEST(Autoplay, OpensAFullChestByVideoOrDeclinesIt) {
   for (bool video : {true, false}) {

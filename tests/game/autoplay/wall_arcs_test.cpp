@@ -14,6 +14,7 @@
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/scene/World.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -48,6 +49,8 @@ struct ArcCase {
   std::vector<std::pair<float, float>> arcs;  // expected from, to
 };
 
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.what; }
+
 class WallArcs : public ::testing::TestWithParam<ArcCase> {};
 
 TEST_P(WallArcs, CoverTheirSectorsInTheRingsOwnSpace) {
@@ -77,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArcCase{"the platform and other parts are not walls",
                 {{0, 30}, {0, 360, 0, true, "inner"}, {180, 240, 0, true, "Untagged"}},
                 {{0, 30}}},
-        ArcCase{"a nearly closed ring", {{10, 350}}, {{10, 350}}}));
+        ArcCase{"a nearly closed ring", {{10, 350}}, {{10, 350}}}),
+    ::test::PrintedName());
 
 TEST(WallArcs, OfEveryRingTemplateCoverExactlyItsClosedSectors) {
   rt::World w;

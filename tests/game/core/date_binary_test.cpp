@@ -2,6 +2,7 @@
 
 #include "fake_clock.h"
 #include "game/core/date_binary.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -38,6 +39,24 @@ struct ParseCase {
   const char* text;
   bool ok;
 };
+
+// The text spelled out, so that "12 ", " 12" and "+12" have names of their
+// own and "0" is not taken for a case's number: "text plus 12".
+std::string nameOf(const ParseCase& c) {
+  std::string name = *c.text ? "text " : "text empty";
+  for (const char* at = c.text; *at; ++at) {
+    if (*at == ' ')
+      name += " space ";
+    else if (*at == '+')
+      name += " plus ";
+    else if (*at == '-')
+      name += " minus ";
+    else
+      name += *at;
+  }
+  return name;
+}
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << nameOf(c); }
 class ParseBinary : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseBinary, AcceptsOnlySignedDecimal64) {
   auto r = parseBinary(GetParam().text);
@@ -46,11 +65,12 @@ TEST_P(ParseBinary, AcceptsOnlySignedDecimal64) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseBinary,
     ::testing::Values(ParseCase{"-8584956170385809856", true}, ParseCase{"0", true},
-                      ParseCase{"9223372036854775807", true}, ParseCase{"-9223372036854775808", true},
+                      ParseCase{"9223372036854775807", true},
+                      ParseCase{"-9223372036854775808", true},
                       ParseCase{"9223372036854775808", false}, ParseCase{"", false},
                       ParseCase{" 12", false}, ParseCase{"12 ", false}, ParseCase{"+12", false},
-                      ParseCase{"1e9", false}, ParseCase{"soon", false},
-                      ParseCase{"--1", false}));
+                      ParseCase{"1e9", false}, ParseCase{"soon", false}, ParseCase{"--1", false}),
+    ::test::PrintedName());
 
 }  // namespace
 }  // namespace game

@@ -65,6 +65,8 @@ struct OpeningCase {
   bool ball24;
 };
 
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+
 // A clear that fills the chest, up to the chest screen.
 void reachTheFullChest(FlowWorld& f) {
   f.prefs().setFloat(keys::kChestFill, 80);

@@ -115,6 +115,8 @@ struct TaskCase {
   std::set<std::string> unlocked;
 };
 
+void PrintTo(const TaskCase& c, std::ostream* os) { *os << c.name; }
+
 const std::set<std::string> kTaskBalls = {"ball19", "ball21", "ball22", "ball23",
                                           "ball25", "ball26", "ball27"};
 
@@ -194,6 +196,8 @@ struct CoinCase {
   ContinueAt at;
   int paid;
 };
+
+void PrintTo(const CoinCase& c, std::ostream* os) { *os << c.name; }
 
 class ClearCoins : public ::testing::TestWithParam<CoinCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/level/level_bands.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -10,6 +11,8 @@ struct BandCase {
   int low, high, spikes;
   float minSpin, maxSpin;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << "Level" << c.level; }
 
 class Bands : public ::testing::TestWithParam<BandCase> {};
 
@@ -40,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{101, 45, 52, 5, 2.2f, 3.2f}, BandCase{200, 45, 52, 5, 2.2f, 3.2f},
                       BandCase{201, 53, 60, 6, 2.3f, 3.3f}, BandCase{350, 53, 60, 6, 2.3f, 3.3f},
                       BandCase{351, 60, 62, 7, 2.4f, 3.5f}, BandCase{400, 60, 62, 7, 2.4f, 3.5f},
-                      BandCase{100000, 60, 62, 7, 2.4f, 3.5f}));
+                      BandCase{100000, 60, 62, 7, 2.4f, 3.5f}),
+    ::test::PrintedName());
 
 TEST(Bands, ZeroAndBelowHaveNoBand) {
   for (int level : {0, -1, -500}) {

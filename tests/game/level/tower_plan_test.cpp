@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/level/tower_plan.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -43,6 +44,13 @@ struct WalkCase {
   int placed;
   std::vector<int> left;
 };
+
+// "list 7 9 ring 3": the spike list walked for ring 3.
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << "list";
+  for (int ring : c.list) *os << " " << ring;
+  *os << " ring " << c.ring;
+}
 class SpikeWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(SpikeWalk, PlacesOnePerMatchSeen) {
   WalkCase c = GetParam();
@@ -53,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, SpikeWalk,
     ::testing::Values(WalkCase{{7, 9}, 3, 0, {7, 9}}, WalkCase{{7, 9}, 7, 1, {9}},
                       // The duplicate slides into the removed slot and is skipped.
-                      WalkCase{{7, 7}, 7, 1, {7}},
-                      WalkCase{{7, 8, 7}, 7, 2, {8}}, WalkCase{{30}, 30, 1, {}}));
+                      WalkCase{{7, 7}, 7, 1, {7}}, WalkCase{{7, 8, 7}, 7, 2, {8}},
+                      WalkCase{{30}, 30, 1, {}}),
+    ::test::PrintedName());
 
 }  // namespace
 }  // namespace game

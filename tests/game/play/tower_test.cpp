@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "play_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace game {
 namespace {
@@ -21,6 +22,8 @@ TEST(Tower, FiveBottomRingsAtFixedHeights) {
 struct BandCase {
   int level, minRings, maxRings, spikes;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << "Level" << c.level; }
 class TowerBands : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(TowerBands, RingAndSpikeCountsFollowTheLevel) {
@@ -41,7 +44,8 @@ TEST_P(TowerBands, RingAndSpikeCountsFollowTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Levels, TowerBands,
                          ::testing::Values(BandCase{1, 10, 11, 0}, BandCase{6, 12, 14, 1},
                                            BandCase{40, 31, 32, 3}, BandCase{120, 45, 51, 5},
-                                           BandCase{400, 60, 61, 7}));
+                                           BandCase{400, 60, 61, 7}),
+                         ::test::PrintedName());
 
 TEST(Tower, LevelZeroBecomesOneAndNegativeLevelsKeepTheSceneValues) {
   test::PlayWorld zero(0);

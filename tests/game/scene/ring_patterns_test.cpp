@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "tests/support/case_names.h"
+
 namespace game {
 namespace {
 
@@ -51,6 +53,11 @@ struct RunCase {
   int widest, narrowest;
 };
 
+// The row with its open sectors as 'o': "XXoooooooooo".
+void PrintTo(const RunCase& c, std::ostream* os) {
+  for (const char* at = c.row; *at; ++at) *os << (*at == '.' ? 'o' : *at);
+}
+
 class ClosedRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ClosedRuns, SplitsTheWallsIntoRunsAndMeasuresTheGaps) {
@@ -79,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "X.X.X.X.X.X.", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}}, 1, 1},
                       RunCase{"XXX..XXXXXX.", {{5, 6}, {0, 3}}, 2, 1},
                       RunCase{"............", {}, 12, 12},
-                      RunCase{"XXXXXXXXXXXX", {{0, 12}}, 0, 0}));
+                      RunCase{"XXXXXXXXXXXX", {{0, 12}}, 0, 0}),
+    ::test::PrintedName());
 
 }  // namespace
 }  // namespace game

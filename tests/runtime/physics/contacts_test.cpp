@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace rt::test {
 namespace {
@@ -115,6 +116,11 @@ struct FastBallCase {
   float speed;
 };
 
+// "radius 0.08 m at 20 m per s"
+void PrintTo(const FastBallCase& c, std::ostream* os) {
+  *os << "radius " << c.radius << " m at " << c.speed << " m per s";
+}
+
 class FastBallTest : public PhysicsFixture, public ::testing::WithParamInterface<FastBallCase> {};
 
 TEST_P(FastBallTest, NeverPassesThroughAThinWall) {
@@ -142,7 +148,8 @@ TEST_P(FastBallTest, NeverPassesThroughAThinWall) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FastBallTest,
                          ::testing::Values(FastBallCase{0.08f, 20}, FastBallCase{0.08f, 40},
-                                           FastBallCase{0.4f, 20}));
+                                           FastBallCase{0.4f, 20}),
+                         ::test::PrintedName());
 
 struct WallRun : PhysicsFixture {
   SceneObject* wall = nullptr;
@@ -368,7 +375,11 @@ TEST_P(FastTriggerTest, ASmallFastBodyCrossingATriggerWithinOneStepEntersAndLeav
     EXPECT_NE(find(name + ":exit:platform"), nullptr) << name << " at " << GetParam() << " m/s";
   }
 }
-INSTANTIATE_TEST_SUITE_P(Speeds, FastTriggerTest, ::testing::Values(9.0f, 14.8f, 20.0f, 30.0f));
+INSTANTIATE_TEST_SUITE_P(Speeds, FastTriggerTest, ::testing::Values(9.0f, 14.8f, 20.0f, 30.0f),
+                         [](const ::testing::TestParamInfo<float>& speed) {
+                           return ::test::caseName(::testing::PrintToString(speed.param) +
+                                                   " m per s");
+                         });
 
 // A step that starts with the body closer to the trigger than the hold
 // distance, but not touching it, still tests the way through: a jump's small

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace rt::test {
 namespace {
@@ -32,6 +33,8 @@ struct DropCase {
   bool convexRing;
   bool lands;  // false: falls past the ring
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.where; }
 
 class DebrisDropTest : public DebrisFixture, public ::testing::WithParamInterface<DropCase> {};
 
@@ -65,12 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"through the hole", 0.3f, 7.5f, false, false},
                       DropCase{"past the outer rim", 2.1f, 7.5f, false, false},
                       DropCase{"on the convex disc", 1.2f, 7.5f, true, true},
-                      DropCase{"on the convex disc's centre", 0.0f, 0.0f, true, true}));
+                      DropCase{"on the convex disc's centre", 0.0f, 0.0f, true, true}),
+    ::test::PrintedName());
 
 struct PairCase {
   bool firstDebris, secondDebris;
   bool collide;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+  *os << (c.firstDebris ? "debris" : "body") << " and " << (c.secondDebris ? "debris" : "body");
+}
 
 class DebrisPairTest : public DebrisFixture, public ::testing::WithParamInterface<PairCase> {};
 
@@ -98,10 +106,10 @@ TEST_P(DebrisPairTest, DebrisPassesThroughDebrisOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DebrisPairTest,
-                         ::testing::Values(PairCase{true, true, false},
-                                           PairCase{true, false, true},
+                         ::testing::Values(PairCase{true, true, false}, PairCase{true, false, true},
                                            PairCase{false, true, true},
-                                           PairCase{false, false, true}));
+                                           PairCase{false, false, true}),
+                         ::test::PrintedName());
 
 TEST_F(DebrisFixture, ThrownDebrisStopsAtAWallInsteadOfPassingIt) {
   makePlatform("ring", 0, /*trigger=*/false, /*convex=*/false);

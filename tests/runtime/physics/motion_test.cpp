@@ -10,6 +10,7 @@
 #include "physics_fixture.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/RigidBody2D.h"
+#include "tests/support/case_names.h"
 
 namespace rt::test {
 namespace {
@@ -130,6 +131,10 @@ struct RotatingWallCase {
   bool hit;
 };
 
+void PrintTo(const RotatingWallCase& c, std::ostream* os) {
+  *os << c.degreesPerFrame << " degrees a frame";
+}
+
 class RotatingWallTest : public PhysicsFixture,
                          public ::testing::WithParamInterface<RotatingWallCase> {};
 
@@ -164,7 +169,8 @@ TEST_P(RotatingWallTest, WallOnATurningRingCollidesWhereItIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, RotatingWallTest,
-                         ::testing::Values(RotatingWallCase{3, true}, RotatingWallCase{-3, false}));
+                         ::testing::Values(RotatingWallCase{3, true}, RotatingWallCase{-3, false}),
+                         ::test::PrintedName());
 
 // Frames until a ball dropped from 10 m is below 5 m.
 int framesToFall(float timeScale, float fixedStep, double* gameSeconds = nullptr,
@@ -217,6 +223,8 @@ struct ReshapeCase {
   const char* name;
   std::function<void(SceneObject& zone, SceneObject& ball, bool grow)> change;
 };
+
+void PrintTo(const ReshapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ReshapeTest : public PhysicsFixture, public ::testing::WithParamInterface<ReshapeCase> {};
 

@@ -97,6 +97,8 @@ struct ModeCase {
   bool cardShown;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << rt::adModeName(c.mode); }
+
 class VideoModeTest : public AdNetworkTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(VideoModeTest, TheModeDecidesTheOutcomeAndItArrivesLater) {

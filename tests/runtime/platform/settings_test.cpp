@@ -174,6 +174,8 @@ struct KillCase {
   bool whole;  // the kill there leaves the whole file; otherwise none
 };
 
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsKilledWhileWritten : public ::testing::TestWithParam<KillCase> {};
 
 // The game is killed while it writes the defaults on its first start; the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/scene/Random.h"
+#include "tests/support/case_names.h"
 
 namespace rt {
 namespace {
@@ -9,6 +10,8 @@ struct IntCase {
   int a, b;
   int lo, hi;  // every draw lies in [lo, hi]
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << "from " << c.a << " to " << c.b; }
 
 class IntDraws : public ::testing::TestWithParam<IntCase> {};
 
@@ -31,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Bounds, IntDraws,
                          ::testing::Values(IntCase{1, 25, 1, 24}, IntCase{10, 12, 10, 11},
                                            IntCase{0, 1, 0, 0}, IntCase{5, 5, 5, 5},
                                            IntCase{5, 2, 5, 5}, IntCase{-3, 0, -3, -1},
-                                           IntCase{1, 11, 1, 10}));
+                                           IntCase{1, 11, 1, 10}),
+                         ::test::PrintedName());
 
 TEST(FloatDraws, CoverTheClosedRangeAndStayInside) {
   Random r(3);

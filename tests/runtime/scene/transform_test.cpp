@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/scene/World.h"
+#include "tests/support/case_names.h"
 
 namespace rt {
 namespace {
@@ -46,6 +47,10 @@ TEST(Transform, ReparentingKeepsOrDropsWorldPlacement) {
 struct EulerCase {
   Vec3 euler;
 };
+
+void PrintTo(const EulerCase& c, std::ostream* os) {
+  *os << "x " << c.euler.x << " y " << c.euler.y << " z " << c.euler.z;
+}
 class EulerRoundTrip : public ::testing::TestWithParam<EulerCase> {};
 
 TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
@@ -62,7 +67,8 @@ TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          ::testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{0, 0, -30}},
                                            EulerCase{{10, 20, 30}}, EulerCase{{-45, 200, 10}},
-                                           EulerCase{{80, -170, 359}}));
+                                           EulerCase{{80, -170, 359}}),
+                         ::test::PrintedName());
 
 TEST(Transform, RotateAboutOwnAxisAccumulates) {
   World world;

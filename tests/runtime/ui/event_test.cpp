@@ -135,6 +135,8 @@ struct HitCase {
   const char* expected;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class HitOrder : public UiFixture, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(HitOrder, TopmostRaycastTargetWins) {

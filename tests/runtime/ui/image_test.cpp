@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/case_names.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -46,6 +47,13 @@ struct FillCase {
   bool clockwise;
   float amount;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+  constexpr const char* kMethods[] = {"horizontal", "vertical", "radial"};
+  constexpr const char* kOrigins[] = {"left", "right", "bottom", "top"};
+  *os << kMethods[int(c.method)] << " from " << kOrigins[int(c.origin)]
+      << (c.clockwise ? " clockwise " : " anticlockwise ") << c.amount;
+}
 
 // The reference: whether a point of the rectangle is filled, decided point by
 // point (by its angle around the centre for radial fills).
@@ -117,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillGeometry,
                                            FillCase{M::Radial360, O::Bottom, true, 0.5f},
                                            FillCase{M::Radial360, O::Right, false, 0.9f},
                                            FillCase{M::Radial360, O::Left, true, 0.6f},
-                                           FillCase{M::Radial360, O::Bottom, false, 0.1f}));
+                                           FillCase{M::Radial360, O::Bottom, false, 0.1f}),
+                         ::test::PrintedName());
 
 TEST(ImageFill, RadialQuartersAreQuadrantsWhateverTheAspect) {
   Image img;

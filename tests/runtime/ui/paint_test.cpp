@@ -24,6 +24,8 @@ struct AreaCase {
   float expectedArea;
 };
 
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
 class PaintedArea : public ::testing::TestWithParam<AreaCase> {};
 
 TEST_P(PaintedArea, MatchesTheShapesArea) {

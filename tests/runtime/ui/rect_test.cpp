@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "tests/support/case_names.h"
 #include "ui_fixture.h"
 
 namespace rt::test {
@@ -17,6 +18,8 @@ struct LayoutCase {
   Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
   Vec2 expectMin, expectMax;  // canvas units, on the 1080 x 1920 reference canvas
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -112,6 +115,8 @@ struct WindowCase {
   Vec2 canvasSize;  // expected canvas units
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
 class WindowScaling : public UiFixture, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(WindowScaling, CanvasCoversTheWindowAndCornersStayPut) {
@@ -138,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowScaling,
                          ::testing::Values(WindowCase{540, 960, 0.5f, {1080, 1920}},
                                            WindowCase{1080, 1920, 1.0f, {1080, 1920}},
                                            // wider than portrait: the extra room is width
-                                           WindowCase{800, 1000, 1000.0f / 1920, {1536, 1920}}));
+                                           WindowCase{800, 1000, 1000.0f / 1920, {1536, 1920}}),
+                         ::test::PrintedName());
 
 TEST_F(UiFixture, MatchWidthOrHeightBlendsTheTwoScales) {
   setWindow(800, 1000);
