@@ -39,8 +39,8 @@ using rt::Vec2;
 namespace colour = ui_colour;
 
 constexpr float kCircle = 132;   // the side buttons
-constexpr float kColumnX = 110;  // their distance from the screen's edge
-constexpr float kCaptionSize = 34;
+constexpr float kColumnX = 128;  // their distance from the screen's edge
+constexpr float kCaptionSize = 32;
 constexpr float kSlideOut = 340;  // how far the columns leave on "homeBack"
 const Color kGearFill = Color::rgb(0x5A4A8A);
 
@@ -48,6 +48,14 @@ const Color kGearFill = Color::rgb(0x5A4A8A);
 rt::Text& caption(rt::World& w, SceneObject& parent, std::string text) {
   return label(w, "caption", parent, centred({0, -kCircle * 0.5f - 30}, {230, 48}), std::move(text),
                {.size = kCaptionSize});
+}
+
+// The "!" mark on a side button: lower on its corner than the store's, so it
+// keeps clear of the caption of the button above.
+SceneObject& sideBadge(rt::World& w, std::string name, SceneObject& parent) {
+  SceneObject& dot = cornerBadge(w, std::move(name), parent, "!");
+  if (auto* r = dot.getComponent<rt::RectTransform>()) r->setAnchoredPosition({-6, -36});
+  return dot;
 }
 
 // A column of side buttons anchored at the left (0) or right (1) edge.
@@ -161,9 +169,9 @@ SceneObject& buildLeftColumn(ScreenContext& c, SceneObject& home) {
     float y;
   };
   const Entry entries[] = {
-      {"leaderboard", "RANKS", Icon::Trophy, colour::kBlue, &cameraFollow::onLeaderboard, 1060},
-      {"achievement", "AWARDS", Icon::Star, colour::kOrange, &cameraFollow::onAchievement, 870},
-      {"share", "SHARE", Icon::Share, colour::kGreen, &cameraFollow::onNoAds, 680},
+      {"leaderboard", "Ranks", Icon::Trophy, colour::kBlue, &cameraFollow::onLeaderboard, 1060},
+      {"achievement", "Awards", Icon::Star, colour::kOrange, &cameraFollow::onAchievement, 870},
+      {"share", "Share", Icon::Share, colour::kGreen, &cameraFollow::onNoAds, 680},
   };
   for (const Entry& e : entries) {
     Control b = circleButton(w, e.name, col, slot(e.y), e.fill, iconSprite(e.icon));
@@ -179,9 +187,9 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 
   // The store: [0] the badge dot that says something is new or affordable.
   Control store = circleFace(w, "store", col, slot(1060), colour::kPink);
-  cornerBadge(w, "badge", *store.object, "!").setActive(false);
+  sideBadge(w, "badge", *store.object).setActive(false);
   addCircleIcon(w, store, iconSprite(Icon::Cart));
-  caption(w, *store.object, "SHOP");
+  caption(w, *store.object, "Shop");
   onTap(store, c.cam, &cameraFollow::onStore);
 
   // The daily gift: [0] its countdown, [1] its ready mark.
@@ -192,8 +200,8 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
   time.object().setName("timeDisplayText");
   auto& ready = stretched(w, "ready", *gift.object);
   ready.object().setActive(false);
-  cornerBadge(w, "badge", ready.object(), "!");
-  caption(w, ready.object(), "FREE");
+  sideBadge(w, "badge", ready.object());
+  caption(w, ready.object(), "Free");
   addCircleIcon(w, gift, iconSprite(Icon::Gift));
   daily.giftBtn = gift.object;
   daily.timeDisplayText = &time;
@@ -204,13 +212,13 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
   auto& spin = wheel.object->addComponent<spinWait>();
   addCircleIcon(w, wheel, iconSprite(Icon::Wheel));
   spin.timeDisplayText = &caption(w, *wheel.object, spinWait::kReadyText);
-  cornerBadge(w, "ready", *wheel.object, "!").setActive(false);
+  sideBadge(w, "ready", *wheel.object).setActive(false);
   onTap(wheel, spin, &spinWait::claimAd);
 
   // "Win a Ball": [0] ready mark, [1] icon, [2] its label.
   Control win = circleFace(w, "winBall", col, slot(490), colour::kGreen);
   auto& offer = win.object->addComponent<ballAdWait>();
-  cornerBadge(w, "ready", *win.object, "!").setActive(false);
+  sideBadge(w, "ready", *win.object).setActive(false);
   addCircleIcon(w, win, iconSprite(Icon::Video));
   offer.timeDisplayText = &caption(w, *win.object, ballAdWait::kReadyText);
   onTap(win, offer, &ballAdWait::claimAd);
@@ -249,6 +257,13 @@ void buildHomeScreen(ScreenContext& c) {
           {.target = home.child(1), .toPosition = Vec2{540, 1250 + kSlideOut}, .duration = t},
           {.target = &home, .toAlpha = 0.0f, .duration = t},
       });
+  // The buttons the start guard blocks look disabled while it holds.
+  auto& guard = home.addComponent<StartGuardLook>();
+  for (auto [parent, name] : {std::pair{home.child(0), "settings"}, std::pair{&right, "store"},
+                              std::pair{&left, "share"}})
+    if (SceneObject* b = parent ? parent->findChild(name) : nullptr)
+      if (auto* face = b->getComponent<rt::Image>()) guard.add(*face);
+
   auto& intro = home.addComponent<ScreenIntro>();
   intro.exitAnimator = &anim;
   intro.seconds = 0.4f;

@@ -4,6 +4,7 @@
 
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
+#include "game/flow/SelectionScript.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
@@ -77,6 +78,34 @@ void DimWithImage::follow() {
   rt::Image* face = source.get();
   if (!face) return;
   if (auto* g = object().getComponent<rt::CanvasGroup>()) g->setAlpha(face->color().a);
+}
+
+void StartGuardLook::add(rt::Image& face) {
+  entries_.push_back({rt::Ref<rt::Image>(&face), face.color(), face.bottomEdge(), face.bottomEdgeColor()});
+  if (!face.object().getComponent<rt::CanvasGroup>()) face.object().addComponent<rt::CanvasGroup>();
+  shown_ = -1;
+}
+
+void StartGuardLook::follow() {
+  const int guarded = SelectionScript::canStartGame ? 0 : 1;
+  if (guarded == shown_) return;
+  shown_ = guarded;
+  for (Entry& e : entries_) {
+    rt::Image* face = e.face.get();
+    if (!face) continue;
+    rt::Color c = e.fill;
+    if (guarded) {
+      // Mostly grey, a hint of the colour left, and flat: no bottom edge. The
+      // face stays opaque (a see-through face is how the game marks a button
+      // busy; the guard is over the moment it ends).
+      float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+      auto mix = [&](float v) { return v + (grey * 0.9f + 0.08f - v) * 0.92f; };
+      c = {mix(c.r), mix(c.g), mix(c.b), c.a};
+    }
+    face->setColor(c);
+    face->setBottomEdge(guarded ? 0.0f : e.edge, e.edgeColor);
+    if (auto* g = face->object().getComponent<rt::CanvasGroup>()) g->setAlpha(guarded ? 0.75f : 1.0f);
+  }
 }
 
 }  // namespace game

@@ -14,7 +14,14 @@
 // DimWithImage: keeps its object's CanvasGroup at the alpha of a button's
 // face, so the caption and icon of a button the game greys out (by setting
 // its face's alpha) grey out with it.
+//
+// StartGuardLook: while the home screen's start guard holds (the first
+// moments after the scene loads, when the settings gear, the store and the
+// share button ignore taps) those buttons look disabled: a greyed face with
+// no bottom edge, a faded icon and caption. They come alive when it ends.
 #pragma once
+
+#include <vector>
 
 #include "runtime/math/math.h"
 #include "runtime/scene/World.h"
@@ -61,6 +68,25 @@ class DimWithImage : public rt::Behaviour {
 
  private:
   void follow();
+};
+
+class StartGuardLook : public rt::Behaviour {
+ public:
+  // Each button's face; its CanvasGroup (added here) fades the icon and caption.
+  void add(rt::Image& face);
+  void update() override { follow(); }
+  void onEnable() override { follow(); }
+
+ private:
+  void follow();
+  struct Entry {
+    rt::Ref<rt::Image> face;
+    rt::Color fill;
+    float edge;
+    rt::Color edgeColor;
+  };
+  std::vector<Entry> entries_;
+  int shown_ = -1;  // 1 guarded, 0 alive, -1 not yet drawn
 };
 
 }  // namespace game

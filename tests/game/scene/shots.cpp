@@ -103,6 +103,13 @@ std::unique_ptr<rt::LocalGameServices> services;
 
 const Moment kMoments[] = {
     {"home", [](game::test::GameWorld&) { return true; }, 45},
+    {"home_guard",
+     [](game::test::GameWorld&) {
+       // The first moments after loading: the start guard still holds.
+       SelectionScript::canStartGame = false;
+       return true;
+     },
+     40},
     {"play_aura",
      [](game::test::GameWorld& g) {
        BallController* ball = startPlay(*g.world);
