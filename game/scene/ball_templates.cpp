@@ -59,8 +59,10 @@ rt::MaterialPtr auraMaterial(const Skin& s) {
   static std::array<rt::MaterialPtr, kSkinCount> cache;
   rt::MaterialPtr& m = cache[size_t(s.number - 1)];
   if (!m) {
-    Color glow = Color::lerp(s.trail, Color::white(), 0.35f);
-    m = rt::Material::create("ball" + std::to_string(s.number) + "_aura", glow.withAlpha(0.32f));
+    // A saturated colour far from the skin's own: a cream shell on a white
+    // ball would not show.
+    Color glow = skinAuraColour(s);
+    m = rt::Material::create("ball" + std::to_string(s.number) + "_aura", glow.withAlpha(0.4f));
     m->blend = rt::BlendMode::Additive;
     m->unlit = true;
     m->rim = glow.withAlpha(0.9f);
