@@ -121,6 +121,22 @@ const Moment kMoments[] = {
        return ball->auraOn();
      },
      20},
+    {"play_texts",
+     [](game::test::GameWorld& g) {
+       BallController* ball = startPlay(*g.world);
+       if (!ball) return false;
+       // Two quick passes: the second praise and points arrive while the
+       // first still show.
+       ball->scrInt = 5;
+       ball->scoreCheck(ball->object());
+       ui(*g.world).showGreet("good");
+       frames(*g.world, 20);
+       ball->scrInt = 9;
+       ball->scoreCheck(ball->object());
+       ui(*g.world).showGreet("good");
+       return true;
+     },
+     12},
     {"break",
      [](game::test::GameWorld& g) {
        BallController* ball = startPlay(*g.world);
