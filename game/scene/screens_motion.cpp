@@ -1,11 +1,14 @@
 #include "game/scene/screens_motion.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
+#include "game/rewards/FortuneWheelManager.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/ui/Animator.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
@@ -106,6 +109,57 @@ void StartGuardLook::follow() {
     face->setBottomEdge(guarded ? 0.0f : e.edge, e.edgeColor);
     if (auto* g = face->object().getComponent<rt::CanvasGroup>()) g->setAlpha(guarded ? 0.75f : 1.0f);
   }
+}
+
+void WheelWinLook::onEnable() {
+  FortuneWheelManager* m = wheel.get();
+  wasSpinning_ = m && m->_isStarted;
+  show(false);
+}
+
+void WheelWinLook::update() {
+  FortuneWheelManager* m = wheel.get();
+  if (!m) return;
+  const bool spinning = m->_isStarted;
+  if (wasSpinning_ && !spinning) {
+    // The wheel rests: the pointer stands over the sector that pays.
+    const WheelPrize* prize = wheelPrizeFor(int(m->_startAngle));
+    if (rt::Text* t = amount.get()) t->setText("+" + std::to_string(prize ? prize->coins : 0));
+    show(prize != nullptr);
+    // Sector j is centred 30 j degrees on from the top: the rest angle -30 j
+    // brings it under the pointer.
+    int j = ((int(std::lround(-m->_startAngle / 30.0f)) % 12) + 12) % 12;
+    rt::SceneObject* d = disc.get();
+    winner_ = d && size_t(j) < d->childCount() ? d->child(size_t(j)) : nullptr;
+  } else if (!wasSpinning_ && spinning) {
+    show(false);
+  }
+  wasSpinning_ = spinning;
+  if (!shown_) return;
+  age_ += world().time().unscaledDeltaTime;
+  // The callout pops in; the light breathes.
+  if (rt::SceneObject* c = callout.get()) {
+    float t = rt::clamp01(age_ / 0.3f);
+    float s = 0.4f + 0.6f * rt::applyEase(rt::Ease::OutBack, t);
+    c->transform().setLocalScale({s, s, 1});
+  }
+  if (rt::SceneObject* sector = winner_.get()) {
+    float s = 1.2f + 0.08f * std::sin(age_ * 6.0f);
+    sector->transform().setLocalScale({s, s, 1});
+  }
+  if (rt::SceneObject* h = highlight.get())
+    if (auto* img = h->getComponent<rt::Image>())
+      img->setColor(img->color().withAlpha(0.8f + 0.2f * std::sin(age_ * 6.0f)));
+}
+
+void WheelWinLook::show(bool on) {
+  if (!on)
+    if (rt::SceneObject* sector = winner_.get()) sector->transform().setLocalScale({1, 1, 1});
+  if (!on) winner_ = nullptr;
+  shown_ = on;
+  age_ = 0;
+  if (rt::SceneObject* h = highlight.get()) h->setActive(on);
+  if (rt::SceneObject* c = callout.get()) c->setActive(on);
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@
 #include "runtime/scene/World.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
 
 namespace game {
 
@@ -68,6 +69,29 @@ class DimWithImage : public rt::Behaviour {
 
  private:
   void follow();
+};
+
+// WheelWinLook: when a spin of the wheel ends, the winning sector (the one
+// under the pointer) lights up and a callout shows the amount won; both go
+// when the next spin starts or the wheel screen is shown again.
+class WheelWinLook : public rt::Behaviour {
+ public:
+  rt::Ref<class FortuneWheelManager> wheel;
+  rt::Ref<rt::SceneObject> highlight;
+  rt::Ref<rt::SceneObject> callout;
+  rt::Ref<class rt::Text> amount;
+  rt::Ref<rt::SceneObject> disc;  // its children "sector0".."sector11"
+
+  void onEnable() override;
+  void update() override;
+  bool showsWin() const { return shown_; }
+
+ private:
+  void show(bool on);
+  rt::Ref<rt::SceneObject> winner_;
+  bool wasSpinning_ = false;
+  bool shown_ = false;
+  float age_ = 0;
 };
 
 class StartGuardLook : public rt::Behaviour {
