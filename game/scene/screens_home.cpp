@@ -84,10 +84,12 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
                               kGearFill, iconSprite(Icon::Gear));
   onTap(gear, cam, &cameraFollow::onSetting);
 
-  // The panel drops down from under the gear.
+  // The panel drops down from under the gear: a column of switches, each
+  // with its name under it (the panel stays narrow, clear of the title).
+  constexpr float kSwitchX = 0;
   rt::Image& panel =
       box(w, "settingsPanel", corner.object(),
-          {.at = {0, -78}, .size = {140, 470}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.92f}, 70);
+          {.at = {0, -78}, .size = {140, 560}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.96f}, 70);
   panel.setBottomEdge(8, colour::kCardEdge);
   panel.setRaycastTarget(true);
   SceneObject& p = panel.object();
@@ -113,7 +115,7 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   cam.offVibrateSprite = switchSprite(Icon::VibrateOff, false);
   const Color switchEdge{0.16f, 0.12f, 0.3f, 0.35f};
   auto toggle = [&](const char* name, float y, rt::SpriteRef sprite) -> rt::Image& {
-    auto& r = uiNode(w, name, p, {.anchor = {0.5f, 1}, .at = {0, y}, .size = {108, 108}});
+    auto& r = uiNode(w, name, p, {.anchor = {0.5f, 1}, .at = {kSwitchX, y}, .size = {108, 108}});
     auto& image = r.object().addComponent<rt::Image>();
     image.setSprite(std::move(sprite));
     image.setCornerRadius(54);
@@ -121,16 +123,21 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
     r.object().addComponent<rt::Button>();
     return image;
   };
-  rt::Image& sound = toggle("sound", -100, cam.onSoundSprite);
-  rt::Image& vibrate = toggle("vibrate", -240, cam.offVibrateSprite);
+  rt::Image& sound = toggle("sound", -90, cam.onSoundSprite);
+  rt::Image& vibrate = toggle("vibrate", -260, cam.offVibrateSprite);
   cam.soundBtn = &sound;
   cam.vibrateBtn = &vibrate;
   onTap(*sound.object().getComponent<rt::Button>(), cam, &cameraFollow::onSound);
   onTap(*vibrate.object().getComponent<rt::Button>(), cam, &cameraFollow::onVibrate);
   Control restore =
-      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {0, -380}, .size = {108, 108}},
+      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {kSwitchX, -430}, .size = {108, 108}},
                    colour::kPurple, iconSprite(Icon::Restore));
   onTap(restore, cam, &cameraFollow::onRestorePurchase);
+  const std::pair<const char*, float> names[] = {{"Sound", -90}, {"Vibration", -260}, {"Restore", -430}};
+  for (auto [text, y] : names)
+    label(w, std::string("name") + text, p,
+          {.anchor = {0.5f, 1}, .at = {kSwitchX, y - 72}, .size = {132, 36}}, text,
+          {.size = 23, .color = colour::kInk, .shadow = false});
 }
 
 void buildTitle(ScreenContext& c, SceneObject& home) {
