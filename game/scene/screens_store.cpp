@@ -8,7 +8,8 @@
 //       "freeCoins" (getCoinBtn; [0] its caption; getCoin), "rewardCoinParent",
 //   [3] "tabs" (storeScroll::pageSelectionIcons, 4 tabs), [4] "store_" (the
 //       panel; messages and flying coins) > "scroll" (ScrollView, storeScroll)
-//       > "content" > "part1".."part4" > nine tiles each, [5] "pages"
+//       > "clip" (the card's inside) > "content" > "part1".."part4" > nine
+//       tiles each, [5] "pages"
 //       (storeScroll::pageObj) > [0] "buyRandom" (buyBtn; [0] caption;
 //       buyRendom), "price" > requiredCoin; [1] "videoOffer" (AdWait) >
 //       "adButton" (adBtn, askAdButton; claimAd), "waiting" (timeDisplay) >
@@ -54,6 +55,10 @@ constexpr float kBallDiameter = 150;
 constexpr float kTabSpacing = 232;
 constexpr float kTabsY = 1545;
 constexpr float kPanelY = 1000;
+// The card the pages show on; the pages are drawn only inside it, so a page
+// on its way in or out is clipped at the card's edge, not the screen's.
+constexpr float kCardWidth = 1010;
+constexpr float kCardInset = 14;
 
 const Color kBackdropTop = Color::rgb(0xF6F1FF);
 const Color kBackdropBottom = Color::rgb(0xCDBDF7);
@@ -159,17 +164,20 @@ void buildTile(rt::World& w, SceneObject& page, int number, int slot) {
 }
 
 SceneObject& buildPager(rt::World& w, SceneObject& panel) {
+  // A drag may start anywhere across the screen (and between tiles); the
+  // pages are drawn only inside the card.
   auto& view = uiNode(w, "scroll", panel, centred({0, 0}, {1080, kPage + 40}));
   SceneObject& v = view.object();
   auto& catcher = v.addComponent<rt::Image>();
-  catcher.setSprite(solidSprite(Color{1, 1, 1, 0}));  // a drag may start between tiles
-  v.addComponent<rt::RectMask>();
+  catcher.setSprite(solidSprite(Color{1, 1, 1, 0}));
+  auto& clip = uiNode(w, "clip", v, centred({0, 0}, {kCardWidth - 2 * kCardInset, kPage + 40}));
+  clip.object().addComponent<rt::RectMask>();
   auto& scroll = v.addComponent<rt::ScrollView>();
   scroll.setHorizontal(true);
   scroll.setVertical(false);
   scroll.setInertia(false);  // the pager glides to a page itself
   scroll.setMovement(rt::ScrollView::Movement::Unrestricted);
-  auto& content = rt::RectTransform::create(w, "content", &v);
+  auto& content = rt::RectTransform::create(w, "content", &clip.object());
   content.setAnchors({0.5f, 0}, {0.5f, 1});
   content.setSizeDelta({kPage, 0});
   content.setAnchoredPosition({0, 0});
@@ -327,7 +335,7 @@ void buildStoreScreen(ScreenContext& c) {
   buildFreeCoins(c, screen);
   SceneObject& tabs = buildTabs(w, screen);
 
-  rt::Image& panel = box(w, "store_", screen, onScreen({540, kPanelY}, {1010, kPage + 70}),
+  rt::Image& panel = box(w, "store_", screen, onScreen({540, kPanelY}, {kCardWidth, kPage + 70}),
                          Color{1, 1, 1, 0.55f}, 60);
   panel.setRaycastTarget(true);
   SceneObject& view = buildPager(w, panel.object());
