@@ -162,4 +162,12 @@ void WheelWinLook::show(bool on) {
   if (rt::SceneObject* c = callout.get()) c->setActive(on);
 }
 
+void ShownWhileEmpty::follow() {
+  rt::Text* t = watched.get();
+  rt::SceneObject* p = placeholder.get();
+  if (!t || !p) return;
+  bool empty = t->text().empty();
+  if (p->activeSelf() != empty) p->setActive(empty);
+}
+
 }  // namespace game

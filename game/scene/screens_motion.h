@@ -94,6 +94,19 @@ class WheelWinLook : public rt::Behaviour {
   float age_ = 0;
 };
 
+// ShownWhileEmpty: its object shows while a Text is empty (a placeholder
+// in a box the game fills in later).
+class ShownWhileEmpty : public rt::Behaviour {
+ public:
+  rt::Ref<rt::Text> watched;
+  rt::Ref<rt::SceneObject> placeholder;
+  void update() override { follow(); }
+  void onEnable() override { follow(); }
+
+ private:
+  void follow();
+};
+
 class StartGuardLook : public rt::Behaviour {
  public:
   // Each button's face; its CanvasGroup (added here) fades the icon and caption.

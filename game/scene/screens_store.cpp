@@ -297,8 +297,16 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
         {.size = 36, .color = colour::kInkSoft, .shadow = false});
   rt::Image& taskBox =
       box(w, "taskBox", tasks, centred({0, -30}, {900, 170}), Color{1, 1, 1, 0.85f}, 40);
-  label(w, "taskText", taskBox.object(), centred({0, 0}, {840, 150}), "",
-        {.size = 46, .color = colour::kInk, .shadow = false});
+  rt::Text& taskText = label(w, "taskText", taskBox.object(), centred({0, 0}, {840, 150}), "",
+                            {.size = 46, .color = colour::kInk, .shadow = false});
+  // Until a ball is tapped the box says what it is for.
+  SceneObject& placeholder = uiNode(w, "placeholder", taskBox.object(), centred({0, 0}, {840, 150})).object();
+  picture(w, "icon", placeholder, centred({-350, 0}, {80, 80}), iconSprite(Icon::Trophy), colour::kInkSoft);
+  label(w, "caption", placeholder, centred({50, 0}, {700, 100}), "Each ball has its own challenge",
+        {.size = 34, .color = colour::kInkSoft, .shadow = false, .overflow = rt::TextOverflow::Overflow});
+  auto& empty = taskBox.object().addComponent<ShownWhileEmpty>();
+  empty.watched = &taskText;
+  empty.placeholder = &placeholder;
 
   // [3] chests: where these balls come from.
   SceneObject& chests = panel("chestPage");

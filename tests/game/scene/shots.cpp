@@ -164,6 +164,7 @@ const Moment kMoments[] = {
        return true;
      },
      0},
+    {"store_challenges", [](game::test::GameWorld& g) { return openStore(*g.world, 2); }, 10},
     {"store_reveal",
      [](game::test::GameWorld& g) {
        rt::World& w = *g.world;
