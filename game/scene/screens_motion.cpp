@@ -1,13 +1,17 @@
 #include "game/scene/screens_motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
 #include "game/rewards/FortuneWheelManager.h"
+#include "game/scene/skins.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
@@ -168,6 +172,55 @@ void ShownWhileEmpty::follow() {
   if (!t || !p) return;
   bool empty = t->text().empty();
   if (p->activeSelf() != empty) p->setActive(empty);
+}
+
+void StoreReveal::snapshot() {
+  rt::PrefStore& store = prefs(world());
+  owned_.clear();
+  for (int n = 1; n <= kBallCount; ++n)
+    if (store.getString(ballKey(n)) == keys::kAvailable) owned_.push_back(ballKey(n));
+  worn_ = store.getString(keys::kCurrentBall);
+}
+
+void StoreReveal::onEnable() {
+  snapshot();
+  revealing_.clear();
+  if (rt::SceneObject* r = reveal.get()) r->setActive(false);
+}
+
+void StoreReveal::update() {
+  rt::PrefStore& store = prefs(world());
+  std::string worn = store.getString(keys::kCurrentBall);
+  if (worn != worn_) {
+    bool fresh = std::find(owned_.begin(), owned_.end(), worn) == owned_.end();
+    worn_ = worn;
+    auto number = ballNumber(worn);
+    if (fresh && number && store.getString(worn) == keys::kAvailable) {
+      revealing_ = worn;
+      age_ = 0;
+      if (rt::SceneObject* m = model.get())
+        if (auto* r = m->getComponent<rt::MeshRenderer>()) r->material = skinMaterial(*number);
+      if (rt::Text* t = name.get()) t->setText(skin(*number).name);
+      if (rt::SceneObject* r = reveal.get()) r->setActive(true);
+      owned_.push_back(worn);
+    }
+  }
+  if (revealing_.empty()) return;
+  age_ += world().time().unscaledDeltaTime;
+  rt::SceneObject* r = reveal.get();
+  if (age_ >= kSeconds || !r) {
+    revealing_.clear();
+    if (r) r->setActive(false);
+    return;
+  }
+  // In over 0.2 s with a pop, out over the last 0.35 s; the ball turns.
+  float in = rt::applyEase(rt::Ease::OutBack, rt::clamp01(age_ / 0.3f));
+  float out = rt::clamp01((kSeconds - age_) / 0.35f);
+  if (auto* g = r->getComponent<rt::CanvasGroup>()) g->setAlpha(std::min(rt::clamp01(age_ / 0.2f), out));
+  float s = 0.5f + 0.5f * in;
+  r->transform().setLocalScale({s, s, 1});
+  if (rt::SceneObject* m = model.get())
+    m->transform().setLocalEulerAngles({-20, age_ * 160.0f, 12});
 }
 
 }  // namespace game

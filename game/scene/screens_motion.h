@@ -21,6 +21,7 @@
 // no bottom edge, a faded icon and caption. They come alive when it ends.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "runtime/math/math.h"
@@ -105,6 +106,31 @@ class ShownWhileEmpty : public rt::Behaviour {
 
  private:
   void follow();
+};
+
+// StoreReveal: when the store's roll (a random unlock or a video roll) ends
+// by wearing a ball that was not owned when the store opened, the new ball
+// is shown large and turning with a burst of rays, its name under it. The
+// reveal catches no taps and waits for nothing: every timing of the roll and
+// the store stays as it was.
+class StoreReveal : public rt::Behaviour {
+ public:
+  static constexpr float kSeconds = 1.8f;
+  rt::Ref<rt::SceneObject> reveal;  // the layer shown (a CanvasGroup on it)
+  rt::Ref<rt::SceneObject> model;   // the ball's MeshRenderer
+  rt::Ref<rt::Text> name;
+
+  void onEnable() override;
+  void update() override;
+  // The ball shown now, empty when none.
+  const std::string& revealing() const { return revealing_; }
+
+ private:
+  void snapshot();
+  std::vector<std::string> owned_;
+  std::string worn_;
+  std::string revealing_;
+  float age_ = 0;
 };
 
 class StartGuardLook : public rt::Behaviour {

@@ -25,6 +25,7 @@
 #include "game/core/ball_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdWait.h"
+#include "game/scene/screens_icons.h"
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
@@ -352,6 +353,30 @@ void buildStoreScreen(ScreenContext& c) {
   pager.unselectedPage = pageTabSprite(false);
   pager.pageSelectionIcons = &tabs;
   buildPagePanels(c, screen, pager);
+
+  // The reveal of a ball won by a roll, over everything and catching no taps.
+  auto& revealRoot = uiNode(w, "reveal", screen, onScreen({540, kPanelY + 40}, {1000, 900}));
+  SceneObject& reveal = revealRoot.object();
+  auto& revealGroup = reveal.addComponent<rt::CanvasGroup>();
+  revealGroup.setBlocksRaycasts(false);
+  // The card dims behind the reveal, so the new ball is all one sees there.
+  box(w, "dim", reveal, centred({0, -40}, {kCardWidth, kPage + 70}), Color{0.16f, 0.1f, 0.34f, 0.82f}, 60)
+      .setRaycastTarget(false);
+  rt::Image& glow = picture(w, "glow", reveal, centred({0, 40}, {760, 760}), glowSprite(),
+                            Color{0.62f, 0.45f, 1.0f, 0.8f});
+  glow.setRaycastTarget(false);
+  prizeRays(w, reveal, centred({0, 40}, {900, 900}), Color{1, 0.93f, 0.55f, 0.9f});
+  label(w, "title", reveal, centred({0, 380}, {900, 110}), "NEW BALL!", {.size = 92});
+  SceneObject& big = ballModel(w, reveal, 1, 380, {0, 40});
+  big.setName("model");
+  rt::Image& plate = box(w, "plate", reveal, centred({0, -300}, {440, 96}), colour::kYellow, 48);
+  plate.setBottomEdge(6, edgeOf(colour::kYellow));
+  rt::Text& revealName = fillLabel(w, "name", plate.object(), "", inkText(52));
+  reveal.setActive(false);
+  auto& revealing = screen.addComponent<StoreReveal>();
+  revealing.reveal = &reveal;
+  revealing.model = &big;
+  revealing.name = &revealName;
 
   auto& intro = screen.addComponent<ScreenIntro>();
   intro.panel = &panel.object();

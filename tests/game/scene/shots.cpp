@@ -24,6 +24,7 @@
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/spinWait.h"
 #include "game/scene/play_scene.h"
+#include "game/scene/screens_motion.h"
 #include "game/scene/screens_build.h"
 #include "game/store/storeScroll.h"
 #include "runtime/geometry/Mesh.h"
@@ -170,9 +171,11 @@ const Moment kMoments[] = {
        rt::World& w = *g.world;
        if (!openStore(w, 0)) return false;
        cam(w).buyRendom();
-       return true;
+       auto* reveal = w.findObjectOfType<StoreReveal>();
+       for (int i = 0; i < 900 && reveal && reveal->revealing().empty(); ++i) w.frame();
+       return reveal && !reveal->revealing().empty();
      },
-     260},
+     14},
     {"gift", [](game::test::GameWorld& g) { ui(*g.world).opnGiftCanvas(); return true; }, 45},
     {"wheel",
      [](game::test::GameWorld& g) {
