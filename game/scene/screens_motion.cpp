@@ -174,12 +174,20 @@ void ShownWhileEmpty::follow() {
   if (p->activeSelf() != empty) p->setActive(empty);
 }
 
+namespace {
+// The worn ball as the game reads it: nothing stored yet is ball1.
+std::string wornBall(rt::PrefStore& store) {
+  std::string worn = store.getString(keys::kCurrentBall);
+  return worn.empty() ? ballKey(1) : worn;
+}
+}  // namespace
+
 void StoreReveal::snapshot() {
   rt::PrefStore& store = prefs(world());
-  owned_.clear();
-  for (int n = 1; n <= kBallCount; ++n)
+  owned_.assign(1, ballKey(1));  // every player has the first ball
+  for (int n = 2; n <= kBallCount; ++n)
     if (store.getString(ballKey(n)) == keys::kAvailable) owned_.push_back(ballKey(n));
-  worn_ = store.getString(keys::kCurrentBall);
+  worn_ = wornBall(store);
 }
 
 void StoreReveal::onEnable() {
@@ -190,7 +198,7 @@ void StoreReveal::onEnable() {
 
 void StoreReveal::update() {
   rt::PrefStore& store = prefs(world());
-  std::string worn = store.getString(keys::kCurrentBall);
+  std::string worn = wornBall(store);
   if (worn != worn_) {
     bool fresh = std::find(owned_.begin(), owned_.end(), worn) == owned_.end();
     worn_ = worn;
