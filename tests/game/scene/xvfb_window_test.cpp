@@ -121,7 +121,8 @@ TEST(RealWindow, ShowsWhatTheOffscreenCaptureMakes) {
     o.window.highDpi = false;
     o.window.vsync = false;
     o.warmUpRenderer = false;
-    o.maxFrames = 14;  // the home screen still fading in: every frame differs
+    // Late enough for every sprite painted on the loading threads to be in.
+    o.maxFrames = 50;
     o.onPresented = [&](rt::World& w) {
       if (w.screen().width != kWidth || w.screen().height != kHeight) return;
       shown = rt::readFramebufferRgb(kWidth, kHeight);
