@@ -151,16 +151,20 @@ Vec3 tumble(int i) {
   return {float((i * 97) % 360), float((i * 151 + 40) % 360), float((i * 53 + 10) % 360)};
 }
 
+// Pieces large enough to read as the ball's own, in its colours, as they fly.
+inline constexpr float kPieceScale = 1.4f;
+
 PieceShape pieceShape(const Skin& s, int i) {
   switch (s.breakStyle) {
     case BreakStyle::Shards:
-      return {makeShard(0.15f + 0.02f * float(i % 3), 0.15f * float(i % 3 - 1)), 0.04f, false};
+      return {makeShard((0.15f + 0.02f * float(i % 3)) * kPieceScale, 0.15f * float(i % 3 - 1)),
+              0.04f * kPieceScale, false};
     case BreakStyle::Chunks: {
-      float side = 0.075f + 0.012f * float(i % 3);
+      float side = (0.075f + 0.012f * float(i % 3)) * kPieceScale;
       return {rt::makeBox({side, side * 0.9f, side * 1.1f}), side * 0.5f, true};
     }
     case BreakStyle::Gems:
-      return {makeGem(0.06f + 0.01f * float(i % 3)), 0.045f, false};
+      return {makeGem((0.06f + 0.01f * float(i % 3)) * kPieceScale), 0.045f * kPieceScale, false};
     case BreakStyle::Slices:
       return {makeSphereWedge(kWorldBallRadius, 360.0f / float(s.breakPieces), 8), 0.05f, false};
   }

@@ -146,7 +146,7 @@ const Moment kMoments[] = {
        for (int i = 0; i < 90 && !ball->isOver; ++i) g.world->frame();
        return ball->isOver;
      },
-     8},
+     14},
     {"store_drag",
      [](game::test::GameWorld& g) {
        rt::World& w = *g.world;
