@@ -53,6 +53,8 @@ void ownSomeBalls(rt::PrefStore& prefs) {
   prefs.setInt(keys::kLevel, 7);
   prefs.setInt(keys::kHighScore, 412);
   prefs.setInt("ball14Ad", 2);
+  // A returning player: the first-play hand has been shown before.
+  prefs.setString(keys::kFirstPlay, keys::kFirstPlayDone);
 }
 
 UIManager& ui(rt::World& w) { return *w.findObjectOfType<UIManager>(); }
