@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench sanitize soak clean
+.PHONY: all deps build run test bench shots sanitize soak clean
 
 all: build
 
@@ -24,6 +24,11 @@ test: build
 
 bench: build
 	@scripts/run-bench $(BUILD_DIR)
+
+# Every screen's scripted moments as PNG files under build/shots/ (see README).
+shots: build
+	@rm -rf $(BUILD_DIR)/shots
+	@$(BUILD_DIR)/tests/game/scene/shots $(BUILD_DIR)/shots
 
 # The tests and a bot run built with the address, undefined-behaviour and
 # leak sanitizers; any report fails the run.

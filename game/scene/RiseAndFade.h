@@ -6,6 +6,11 @@
 // creating it. Fading needs a CanvasGroup on the same object (added when
 // missing); a label that should stay (a message without a lifetime) sets
 // fadeAfter above its duration.
+//
+// Labels of one kind (greetings, points) never pile up: when one of a kind
+// starts while older ones of its kind still show under the same parent, the
+// older ones glide up by `makeWay` out of its way. Each keeps its own
+// lifetime and starting place.
 #pragma once
 
 #include "runtime/math/math.h"
@@ -22,6 +27,12 @@ class RiseAndFade : public rt::Behaviour {
   float fadeSeconds = 0.6f;  // seconds from full to gone
   float popSeconds = 0.18f;  // seconds to grow to full size
   float popFrom = 0.55f;     // starting size, as a share of its own scale
+  int kind = 0;              // 0: none; labels of the same kind make way for each other
+  float makeWay = 0;         // canvas units an older label of the kind moves up
+
+  // Moves the label up by `units` more, over a short glide.
+  void moveUp(float units) { wayTarget_ += units; }
+  float movedUp() const { return wayTarget_; }
 
   void start() override;
   void update() override;
@@ -35,6 +46,8 @@ class RiseAndFade : public rt::Behaviour {
   rt::Vec3 startPosition_{};
   rt::Vec3 startScale_{1, 1, 1};
   float age_ = 0;
+  float wayTarget_ = 0;
+  float wayShown_ = 0;
   rt::Ref<rt::CanvasGroup> group_;
 };
 

@@ -59,8 +59,10 @@ rt::MaterialPtr auraMaterial(const Skin& s) {
   static std::array<rt::MaterialPtr, kSkinCount> cache;
   rt::MaterialPtr& m = cache[size_t(s.number - 1)];
   if (!m) {
-    Color glow = Color::lerp(s.trail, Color::white(), 0.35f);
-    m = rt::Material::create("ball" + std::to_string(s.number) + "_aura", glow.withAlpha(0.32f));
+    // A saturated colour far from the skin's own: a cream shell on a white
+    // ball would not show.
+    Color glow = skinAuraColour(s);
+    m = rt::Material::create("ball" + std::to_string(s.number) + "_aura", glow.withAlpha(0.4f));
     m->blend = rt::BlendMode::Additive;
     m->unlit = true;
     m->rim = glow.withAlpha(0.9f);
@@ -149,16 +151,20 @@ Vec3 tumble(int i) {
   return {float((i * 97) % 360), float((i * 151 + 40) % 360), float((i * 53 + 10) % 360)};
 }
 
+// Pieces large enough to read as the ball's own, in its colours, as they fly.
+inline constexpr float kPieceScale = 1.4f;
+
 PieceShape pieceShape(const Skin& s, int i) {
   switch (s.breakStyle) {
     case BreakStyle::Shards:
-      return {makeShard(0.15f + 0.02f * float(i % 3), 0.15f * float(i % 3 - 1)), 0.04f, false};
+      return {makeShard((0.15f + 0.02f * float(i % 3)) * kPieceScale, 0.15f * float(i % 3 - 1)),
+              0.04f * kPieceScale, false};
     case BreakStyle::Chunks: {
-      float side = 0.075f + 0.012f * float(i % 3);
+      float side = (0.075f + 0.012f * float(i % 3)) * kPieceScale;
       return {rt::makeBox({side, side * 0.9f, side * 1.1f}), side * 0.5f, true};
     }
     case BreakStyle::Gems:
-      return {makeGem(0.06f + 0.01f * float(i % 3)), 0.045f, false};
+      return {makeGem((0.06f + 0.01f * float(i % 3)) * kPieceScale), 0.045f * kPieceScale, false};
     case BreakStyle::Slices:
       return {makeSphereWedge(kWorldBallRadius, 360.0f / float(s.breakPieces), 8), 0.05f, false};
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/ball/cameraFollow.h"
+#include "game/scene/HomeBallModel.h"
 #include "game/flow/UIManager.h"
 #include "game/level/AnimationScript.h"
 #include "game/scene/ThemeBackdrop.h"
@@ -347,6 +348,7 @@ void buildPlayScene(rt::World& world) {
   SceneObject& levelObj = world.createObject("levelObj");
   SceneObject& balls = world.createObject("balls");
   buildBalls(world, balls, kBallStartY);
+  buildHomeBallModel(world, balls);
 
   Hud hud = buildHud(world);
   SceneObject& cam = buildCamera(world, levelObj, *hud.hand);

@@ -39,8 +39,8 @@ using rt::Vec2;
 namespace colour = ui_colour;
 
 constexpr float kCircle = 132;   // the side buttons
-constexpr float kColumnX = 110;  // their distance from the screen's edge
-constexpr float kCaptionSize = 34;
+constexpr float kColumnX = 128;  // their distance from the screen's edge
+constexpr float kCaptionSize = 32;
 constexpr float kSlideOut = 340;  // how far the columns leave on "homeBack"
 const Color kGearFill = Color::rgb(0x5A4A8A);
 
@@ -48,6 +48,14 @@ const Color kGearFill = Color::rgb(0x5A4A8A);
 rt::Text& caption(rt::World& w, SceneObject& parent, std::string text) {
   return label(w, "caption", parent, centred({0, -kCircle * 0.5f - 30}, {230, 48}), std::move(text),
                {.size = kCaptionSize});
+}
+
+// The "!" mark on a side button: lower on its corner than the store's, so it
+// keeps clear of the caption of the button above.
+SceneObject& sideBadge(rt::World& w, std::string name, SceneObject& parent) {
+  SceneObject& dot = cornerBadge(w, std::move(name), parent, "!");
+  if (auto* r = dot.getComponent<rt::RectTransform>()) r->setAnchoredPosition({-6, -36});
+  return dot;
 }
 
 // A column of side buttons anchored at the left (0) or right (1) edge.
@@ -76,10 +84,12 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
                               kGearFill, iconSprite(Icon::Gear));
   onTap(gear, cam, &cameraFollow::onSetting);
 
-  // The panel drops down from under the gear.
+  // The panel drops down from under the gear: a column of switches, each
+  // with its name under it (the panel stays narrow, clear of the title).
+  constexpr float kSwitchX = 0;
   rt::Image& panel =
       box(w, "settingsPanel", corner.object(),
-          {.at = {0, -78}, .size = {140, 470}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.92f}, 70);
+          {.at = {0, -78}, .size = {140, 560}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.96f}, 70);
   panel.setBottomEdge(8, colour::kCardEdge);
   panel.setRaycastTarget(true);
   SceneObject& p = panel.object();
@@ -105,7 +115,7 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   cam.offVibrateSprite = switchSprite(Icon::VibrateOff, false);
   const Color switchEdge{0.16f, 0.12f, 0.3f, 0.35f};
   auto toggle = [&](const char* name, float y, rt::SpriteRef sprite) -> rt::Image& {
-    auto& r = uiNode(w, name, p, {.anchor = {0.5f, 1}, .at = {0, y}, .size = {108, 108}});
+    auto& r = uiNode(w, name, p, {.anchor = {0.5f, 1}, .at = {kSwitchX, y}, .size = {108, 108}});
     auto& image = r.object().addComponent<rt::Image>();
     image.setSprite(std::move(sprite));
     image.setCornerRadius(54);
@@ -113,16 +123,21 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
     r.object().addComponent<rt::Button>();
     return image;
   };
-  rt::Image& sound = toggle("sound", -100, cam.onSoundSprite);
-  rt::Image& vibrate = toggle("vibrate", -240, cam.offVibrateSprite);
+  rt::Image& sound = toggle("sound", -90, cam.onSoundSprite);
+  rt::Image& vibrate = toggle("vibrate", -260, cam.offVibrateSprite);
   cam.soundBtn = &sound;
   cam.vibrateBtn = &vibrate;
   onTap(*sound.object().getComponent<rt::Button>(), cam, &cameraFollow::onSound);
   onTap(*vibrate.object().getComponent<rt::Button>(), cam, &cameraFollow::onVibrate);
   Control restore =
-      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {0, -380}, .size = {108, 108}},
+      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {kSwitchX, -430}, .size = {108, 108}},
                    colour::kPurple, iconSprite(Icon::Restore));
   onTap(restore, cam, &cameraFollow::onRestorePurchase);
+  const std::pair<const char*, float> names[] = {{"Sound", -90}, {"Vibration", -260}, {"Restore", -430}};
+  for (auto [text, y] : names)
+    label(w, std::string("name") + text, p,
+          {.anchor = {0.5f, 1}, .at = {kSwitchX, y - 72}, .size = {132, 36}}, text,
+          {.size = 23, .color = colour::kInk, .shadow = false});
 }
 
 void buildTitle(ScreenContext& c, SceneObject& home) {
@@ -161,9 +176,9 @@ SceneObject& buildLeftColumn(ScreenContext& c, SceneObject& home) {
     float y;
   };
   const Entry entries[] = {
-      {"leaderboard", "RANKS", Icon::Trophy, colour::kBlue, &cameraFollow::onLeaderboard, 1060},
-      {"achievement", "AWARDS", Icon::Star, colour::kOrange, &cameraFollow::onAchievement, 870},
-      {"share", "SHARE", Icon::Share, colour::kGreen, &cameraFollow::onNoAds, 680},
+      {"leaderboard", "Ranks", Icon::Trophy, colour::kBlue, &cameraFollow::onLeaderboard, 1060},
+      {"achievement", "Awards", Icon::Star, colour::kOrange, &cameraFollow::onAchievement, 870},
+      {"share", "Share", Icon::Share, colour::kGreen, &cameraFollow::onNoAds, 680},
   };
   for (const Entry& e : entries) {
     Control b = circleButton(w, e.name, col, slot(e.y), e.fill, iconSprite(e.icon));
@@ -179,9 +194,9 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 
   // The store: [0] the badge dot that says something is new or affordable.
   Control store = circleFace(w, "store", col, slot(1060), colour::kPink);
-  cornerBadge(w, "badge", *store.object, "!").setActive(false);
+  sideBadge(w, "badge", *store.object).setActive(false);
   addCircleIcon(w, store, iconSprite(Icon::Cart));
-  caption(w, *store.object, "SHOP");
+  caption(w, *store.object, "Shop");
   onTap(store, c.cam, &cameraFollow::onStore);
 
   // The daily gift: [0] its countdown, [1] its ready mark.
@@ -192,8 +207,8 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
   time.object().setName("timeDisplayText");
   auto& ready = stretched(w, "ready", *gift.object);
   ready.object().setActive(false);
-  cornerBadge(w, "badge", ready.object(), "!");
-  caption(w, ready.object(), "FREE");
+  sideBadge(w, "badge", ready.object());
+  caption(w, ready.object(), "Free");
   addCircleIcon(w, gift, iconSprite(Icon::Gift));
   daily.giftBtn = gift.object;
   daily.timeDisplayText = &time;
@@ -204,13 +219,13 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
   auto& spin = wheel.object->addComponent<spinWait>();
   addCircleIcon(w, wheel, iconSprite(Icon::Wheel));
   spin.timeDisplayText = &caption(w, *wheel.object, spinWait::kReadyText);
-  cornerBadge(w, "ready", *wheel.object, "!").setActive(false);
+  sideBadge(w, "ready", *wheel.object).setActive(false);
   onTap(wheel, spin, &spinWait::claimAd);
 
   // "Win a Ball": [0] ready mark, [1] icon, [2] its label.
   Control win = circleFace(w, "winBall", col, slot(490), colour::kGreen);
   auto& offer = win.object->addComponent<ballAdWait>();
-  cornerBadge(w, "ready", *win.object, "!").setActive(false);
+  sideBadge(w, "ready", *win.object).setActive(false);
   addCircleIcon(w, win, iconSprite(Icon::Video));
   offer.timeDisplayText = &caption(w, *win.object, ballAdWait::kReadyText);
   onTap(win, offer, &ballAdWait::claimAd);
@@ -249,6 +264,13 @@ void buildHomeScreen(ScreenContext& c) {
           {.target = home.child(1), .toPosition = Vec2{540, 1250 + kSlideOut}, .duration = t},
           {.target = &home, .toAlpha = 0.0f, .duration = t},
       });
+  // The buttons the start guard blocks look disabled while it holds.
+  auto& guard = home.addComponent<StartGuardLook>();
+  for (auto [parent, name] : {std::pair{home.child(0), "settings"}, std::pair{&right, "store"},
+                              std::pair{&left, "share"}})
+    if (SceneObject* b = parent ? parent->findChild(name) : nullptr)
+      if (auto* face = b->getComponent<rt::Image>()) guard.add(*face);
+
   auto& intro = home.addComponent<ScreenIntro>();
   intro.exitAnimator = &anim;
   intro.seconds = 0.4f;

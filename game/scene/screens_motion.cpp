@@ -1,10 +1,18 @@
 #include "game/scene/screens_motion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
+#include "game/flow/SelectionScript.h"
+#include "game/rewards/FortuneWheelManager.h"
+#include "game/scene/skins.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/Animator.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
@@ -77,6 +85,150 @@ void DimWithImage::follow() {
   rt::Image* face = source.get();
   if (!face) return;
   if (auto* g = object().getComponent<rt::CanvasGroup>()) g->setAlpha(face->color().a);
+}
+
+void StartGuardLook::add(rt::Image& face) {
+  entries_.push_back({rt::Ref<rt::Image>(&face), face.color(), face.bottomEdge(), face.bottomEdgeColor()});
+  if (!face.object().getComponent<rt::CanvasGroup>()) face.object().addComponent<rt::CanvasGroup>();
+  shown_ = -1;
+}
+
+void StartGuardLook::follow() {
+  const int guarded = SelectionScript::canStartGame ? 0 : 1;
+  if (guarded == shown_) return;
+  shown_ = guarded;
+  for (Entry& e : entries_) {
+    rt::Image* face = e.face.get();
+    if (!face) continue;
+    rt::Color c = e.fill;
+    if (guarded) {
+      // Mostly grey, a hint of the colour left, and flat: no bottom edge. The
+      // face stays opaque (a see-through face is how the game marks a button
+      // busy; the guard is over the moment it ends).
+      float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+      auto mix = [&](float v) { return v + (grey * 0.9f + 0.08f - v) * 0.92f; };
+      c = {mix(c.r), mix(c.g), mix(c.b), c.a};
+    }
+    face->setColor(c);
+    face->setBottomEdge(guarded ? 0.0f : e.edge, e.edgeColor);
+    if (auto* g = face->object().getComponent<rt::CanvasGroup>()) g->setAlpha(guarded ? 0.75f : 1.0f);
+  }
+}
+
+void WheelWinLook::onEnable() {
+  FortuneWheelManager* m = wheel.get();
+  wasSpinning_ = m && m->_isStarted;
+  show(false);
+}
+
+void WheelWinLook::update() {
+  FortuneWheelManager* m = wheel.get();
+  if (!m) return;
+  const bool spinning = m->_isStarted;
+  if (wasSpinning_ && !spinning) {
+    // The wheel rests: the pointer stands over the sector that pays.
+    const WheelPrize* prize = wheelPrizeFor(int(m->_startAngle));
+    if (rt::Text* t = amount.get()) t->setText("+" + std::to_string(prize ? prize->coins : 0));
+    show(prize != nullptr);
+    // Sector j is centred 30 j degrees on from the top: the rest angle -30 j
+    // brings it under the pointer.
+    int j = ((int(std::lround(-m->_startAngle / 30.0f)) % 12) + 12) % 12;
+    rt::SceneObject* d = disc.get();
+    winner_ = d && size_t(j) < d->childCount() ? d->child(size_t(j)) : nullptr;
+  } else if (!wasSpinning_ && spinning) {
+    show(false);
+  }
+  wasSpinning_ = spinning;
+  if (!shown_) return;
+  age_ += world().time().unscaledDeltaTime;
+  // The callout pops in; the light breathes.
+  if (rt::SceneObject* c = callout.get()) {
+    float t = rt::clamp01(age_ / 0.3f);
+    float s = 0.4f + 0.6f * rt::applyEase(rt::Ease::OutBack, t);
+    c->transform().setLocalScale({s, s, 1});
+  }
+  if (rt::SceneObject* sector = winner_.get()) {
+    float s = 1.2f + 0.08f * std::sin(age_ * 6.0f);
+    sector->transform().setLocalScale({s, s, 1});
+  }
+  if (rt::SceneObject* h = highlight.get())
+    if (auto* img = h->getComponent<rt::Image>())
+      img->setColor(img->color().withAlpha(0.8f + 0.2f * std::sin(age_ * 6.0f)));
+}
+
+void WheelWinLook::show(bool on) {
+  if (!on)
+    if (rt::SceneObject* sector = winner_.get()) sector->transform().setLocalScale({1, 1, 1});
+  if (!on) winner_ = nullptr;
+  shown_ = on;
+  age_ = 0;
+  if (rt::SceneObject* h = highlight.get()) h->setActive(on);
+  if (rt::SceneObject* c = callout.get()) c->setActive(on);
+}
+
+void ShownWhileEmpty::follow() {
+  rt::Text* t = watched.get();
+  rt::SceneObject* p = placeholder.get();
+  if (!t || !p) return;
+  bool empty = t->text().empty();
+  if (p->activeSelf() != empty) p->setActive(empty);
+}
+
+namespace {
+// The worn ball as the game reads it: nothing stored yet is ball1.
+std::string wornBall(rt::PrefStore& store) {
+  std::string worn = store.getString(keys::kCurrentBall);
+  return worn.empty() ? ballKey(1) : worn;
+}
+}  // namespace
+
+void StoreReveal::snapshot() {
+  rt::PrefStore& store = prefs(world());
+  owned_.assign(1, ballKey(1));  // every player has the first ball
+  for (int n = 2; n <= kBallCount; ++n)
+    if (store.getString(ballKey(n)) == keys::kAvailable) owned_.push_back(ballKey(n));
+  worn_ = wornBall(store);
+}
+
+void StoreReveal::onEnable() {
+  snapshot();
+  revealing_.clear();
+  if (rt::SceneObject* r = reveal.get()) r->setActive(false);
+}
+
+void StoreReveal::update() {
+  rt::PrefStore& store = prefs(world());
+  std::string worn = wornBall(store);
+  if (worn != worn_) {
+    bool fresh = std::find(owned_.begin(), owned_.end(), worn) == owned_.end();
+    worn_ = worn;
+    auto number = ballNumber(worn);
+    if (fresh && number && store.getString(worn) == keys::kAvailable) {
+      revealing_ = worn;
+      age_ = 0;
+      if (rt::SceneObject* m = model.get())
+        if (auto* r = m->getComponent<rt::MeshRenderer>()) r->material = skinMaterial(*number);
+      if (rt::Text* t = name.get()) t->setText(skin(*number).name);
+      if (rt::SceneObject* r = reveal.get()) r->setActive(true);
+      owned_.push_back(worn);
+    }
+  }
+  if (revealing_.empty()) return;
+  age_ += world().time().unscaledDeltaTime;
+  rt::SceneObject* r = reveal.get();
+  if (age_ >= kSeconds || !r) {
+    revealing_.clear();
+    if (r) r->setActive(false);
+    return;
+  }
+  // In over 0.2 s with a pop, out over the last 0.35 s; the ball turns.
+  float in = rt::applyEase(rt::Ease::OutBack, rt::clamp01(age_ / 0.3f));
+  float out = rt::clamp01((kSeconds - age_) / 0.35f);
+  if (auto* g = r->getComponent<rt::CanvasGroup>()) g->setAlpha(std::min(rt::clamp01(age_ / 0.2f), out));
+  float s = 0.5f + 0.5f * in;
+  r->transform().setLocalScale({s, s, 1});
+  if (rt::SceneObject* m = model.get())
+    m->transform().setLocalEulerAngles({-20, age_ * 160.0f, 12});
 }
 
 }  // namespace game

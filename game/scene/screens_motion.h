@@ -14,12 +14,21 @@
 // DimWithImage: keeps its object's CanvasGroup at the alpha of a button's
 // face, so the caption and icon of a button the game greys out (by setting
 // its face's alpha) grey out with it.
+//
+// StartGuardLook: while the home screen's start guard holds (the first
+// moments after the scene loads, when the settings gear, the store and the
+// share button ignore taps) those buttons look disabled: a greyed face with
+// no bottom edge, a faded icon and caption. They come alive when it ends.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "runtime/math/math.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
 
 namespace game {
 
@@ -61,6 +70,86 @@ class DimWithImage : public rt::Behaviour {
 
  private:
   void follow();
+};
+
+// WheelWinLook: when a spin of the wheel ends, the winning sector (the one
+// under the pointer) lights up and a callout shows the amount won; both go
+// when the next spin starts or the wheel screen is shown again.
+class WheelWinLook : public rt::Behaviour {
+ public:
+  rt::Ref<class FortuneWheelManager> wheel;
+  rt::Ref<rt::SceneObject> highlight;
+  rt::Ref<rt::SceneObject> callout;
+  rt::Ref<class rt::Text> amount;
+  rt::Ref<rt::SceneObject> disc;  // its children "sector0".."sector11"
+
+  void onEnable() override;
+  void update() override;
+  bool showsWin() const { return shown_; }
+
+ private:
+  void show(bool on);
+  rt::Ref<rt::SceneObject> winner_;
+  bool wasSpinning_ = false;
+  bool shown_ = false;
+  float age_ = 0;
+};
+
+// ShownWhileEmpty: its object shows while a Text is empty (a placeholder
+// in a box the game fills in later).
+class ShownWhileEmpty : public rt::Behaviour {
+ public:
+  rt::Ref<rt::Text> watched;
+  rt::Ref<rt::SceneObject> placeholder;
+  void update() override { follow(); }
+  void onEnable() override { follow(); }
+
+ private:
+  void follow();
+};
+
+// StoreReveal: when the store's roll (a random unlock or a video roll) ends
+// by wearing a ball that was not owned when the store opened, the new ball
+// is shown large and turning with a burst of rays, its name under it. The
+// reveal catches no taps and waits for nothing: every timing of the roll and
+// the store stays as it was.
+class StoreReveal : public rt::Behaviour {
+ public:
+  static constexpr float kSeconds = 1.8f;
+  rt::Ref<rt::SceneObject> reveal;  // the layer shown (a CanvasGroup on it)
+  rt::Ref<rt::SceneObject> model;   // the ball's MeshRenderer
+  rt::Ref<rt::Text> name;
+
+  void onEnable() override;
+  void update() override;
+  // The ball shown now, empty when none.
+  const std::string& revealing() const { return revealing_; }
+
+ private:
+  void snapshot();
+  std::vector<std::string> owned_;
+  std::string worn_;
+  std::string revealing_;
+  float age_ = 0;
+};
+
+class StartGuardLook : public rt::Behaviour {
+ public:
+  // Each button's face; its CanvasGroup (added here) fades the icon and caption.
+  void add(rt::Image& face);
+  void update() override { follow(); }
+  void onEnable() override { follow(); }
+
+ private:
+  void follow();
+  struct Entry {
+    rt::Ref<rt::Image> face;
+    rt::Color fill;
+    float edge;
+    rt::Color edgeColor;
+  };
+  std::vector<Entry> entries_;
+  int shown_ = -1;  // 1 guarded, 0 alive, -1 not yet drawn
 };
 
 }  // namespace game

@@ -31,8 +31,10 @@ inline constexpr int kChest = -48;
 inline constexpr int kPrize = -46;  // above the chest screen, which stays shown beneath
 inline constexpr int kShield = -44;
 inline constexpr int kStore = -40;
-inline constexpr int kWheel = -30;
-inline constexpr int kGift = -28;
+// The wheel and the gift are modal over play's HUD (its canvas stands at 0):
+// what is under them never reads as active. Each shows its own coin counter.
+inline constexpr int kWheel = 10;
+inline constexpr int kGift = 12;
 inline constexpr int kBanner = 40;
 inline constexpr int kFade = 50;
 }  // namespace screen_layer

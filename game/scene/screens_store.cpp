@@ -8,7 +8,8 @@
 //       "freeCoins" (getCoinBtn; [0] its caption; getCoin), "rewardCoinParent",
 //   [3] "tabs" (storeScroll::pageSelectionIcons, 4 tabs), [4] "store_" (the
 //       panel; messages and flying coins) > "scroll" (ScrollView, storeScroll)
-//       > "content" > "part1".."part4" > nine tiles each, [5] "pages"
+//       > "clip" (the card's inside) > "content" > "part1".."part4" > nine
+//       tiles each, [5] "pages"
 //       (storeScroll::pageObj) > [0] "buyRandom" (buyBtn; [0] caption;
 //       buyRendom), "price" > requiredCoin; [1] "videoOffer" (AdWait) >
 //       "adButton" (adBtn, askAdButton; claimAd), "waiting" (timeDisplay) >
@@ -24,6 +25,7 @@
 #include "game/core/ball_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdWait.h"
+#include "game/scene/screens_icons.h"
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
@@ -54,6 +56,10 @@ constexpr float kBallDiameter = 150;
 constexpr float kTabSpacing = 232;
 constexpr float kTabsY = 1545;
 constexpr float kPanelY = 1000;
+// The card the pages show on; the pages are drawn only inside it, so a page
+// on its way in or out is clipped at the card's edge, not the screen's.
+constexpr float kCardWidth = 1010;
+constexpr float kCardInset = 14;
 
 const Color kBackdropTop = Color::rgb(0xF6F1FF);
 const Color kBackdropBottom = Color::rgb(0xCDBDF7);
@@ -159,17 +165,20 @@ void buildTile(rt::World& w, SceneObject& page, int number, int slot) {
 }
 
 SceneObject& buildPager(rt::World& w, SceneObject& panel) {
+  // A drag may start anywhere across the screen (and between tiles); the
+  // pages are drawn only inside the card.
   auto& view = uiNode(w, "scroll", panel, centred({0, 0}, {1080, kPage + 40}));
   SceneObject& v = view.object();
   auto& catcher = v.addComponent<rt::Image>();
-  catcher.setSprite(solidSprite(Color{1, 1, 1, 0}));  // a drag may start between tiles
-  v.addComponent<rt::RectMask>();
+  catcher.setSprite(solidSprite(Color{1, 1, 1, 0}));
+  auto& clip = uiNode(w, "clip", v, centred({0, 0}, {kCardWidth - 2 * kCardInset, kPage + 40}));
+  clip.object().addComponent<rt::RectMask>();
   auto& scroll = v.addComponent<rt::ScrollView>();
   scroll.setHorizontal(true);
   scroll.setVertical(false);
   scroll.setInertia(false);  // the pager glides to a page itself
   scroll.setMovement(rt::ScrollView::Movement::Unrestricted);
-  auto& content = rt::RectTransform::create(w, "content", &v);
+  auto& content = rt::RectTransform::create(w, "content", &clip.object());
   content.setAnchors({0.5f, 0}, {0.5f, 1});
   content.setSizeDelta({kPage, 0});
   content.setAnchoredPosition({0, 0});
@@ -289,8 +298,16 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
         {.size = 36, .color = colour::kInkSoft, .shadow = false});
   rt::Image& taskBox =
       box(w, "taskBox", tasks, centred({0, -30}, {900, 170}), Color{1, 1, 1, 0.85f}, 40);
-  label(w, "taskText", taskBox.object(), centred({0, 0}, {840, 150}), "",
-        {.size = 46, .color = colour::kInk, .shadow = false});
+  rt::Text& taskText = label(w, "taskText", taskBox.object(), centred({0, 0}, {840, 150}), "",
+                            {.size = 46, .color = colour::kInk, .shadow = false});
+  // Until a ball is tapped the box says what it is for.
+  SceneObject& placeholder = uiNode(w, "placeholder", taskBox.object(), centred({0, 0}, {840, 150})).object();
+  picture(w, "icon", placeholder, centred({-350, 0}, {80, 80}), iconSprite(Icon::Trophy), colour::kInkSoft);
+  label(w, "caption", placeholder, centred({50, 0}, {700, 100}), "Each ball has its own challenge",
+        {.size = 34, .color = colour::kInkSoft, .shadow = false, .overflow = rt::TextOverflow::Overflow});
+  auto& empty = taskBox.object().addComponent<ShownWhileEmpty>();
+  empty.watched = &taskText;
+  empty.placeholder = &placeholder;
 
   // [3] chests: where these balls come from.
   SceneObject& chests = panel("chestPage");
@@ -327,7 +344,7 @@ void buildStoreScreen(ScreenContext& c) {
   buildFreeCoins(c, screen);
   SceneObject& tabs = buildTabs(w, screen);
 
-  rt::Image& panel = box(w, "store_", screen, onScreen({540, kPanelY}, {1010, kPage + 70}),
+  rt::Image& panel = box(w, "store_", screen, onScreen({540, kPanelY}, {kCardWidth, kPage + 70}),
                          Color{1, 1, 1, 0.55f}, 60);
   panel.setRaycastTarget(true);
   SceneObject& view = buildPager(w, panel.object());
@@ -336,6 +353,30 @@ void buildStoreScreen(ScreenContext& c) {
   pager.unselectedPage = pageTabSprite(false);
   pager.pageSelectionIcons = &tabs;
   buildPagePanels(c, screen, pager);
+
+  // The reveal of a ball won by a roll, over everything and catching no taps.
+  auto& revealRoot = uiNode(w, "reveal", screen, onScreen({540, kPanelY + 40}, {1000, 900}));
+  SceneObject& reveal = revealRoot.object();
+  auto& revealGroup = reveal.addComponent<rt::CanvasGroup>();
+  revealGroup.setBlocksRaycasts(false);
+  // The card dims behind the reveal, so the new ball is all one sees there.
+  box(w, "dim", reveal, centred({0, -40}, {kCardWidth, kPage + 70}), Color{0.16f, 0.1f, 0.34f, 0.82f}, 60)
+      .setRaycastTarget(false);
+  rt::Image& glow = picture(w, "glow", reveal, centred({0, 40}, {760, 760}), glowSprite(),
+                            Color{0.62f, 0.45f, 1.0f, 0.8f});
+  glow.setRaycastTarget(false);
+  prizeRays(w, reveal, centred({0, 40}, {900, 900}), Color{1, 0.93f, 0.55f, 0.9f});
+  label(w, "title", reveal, centred({0, 380}, {900, 110}), "NEW BALL!", {.size = 92});
+  SceneObject& big = ballModel(w, reveal, 1, 380, {0, 40});
+  big.setName("model");
+  rt::Image& plate = box(w, "plate", reveal, centred({0, -300}, {440, 96}), colour::kYellow, 48);
+  plate.setBottomEdge(6, edgeOf(colour::kYellow));
+  rt::Text& revealName = fillLabel(w, "name", plate.object(), "", inkText(52));
+  reveal.setActive(false);
+  auto& revealing = screen.addComponent<StoreReveal>();
+  revealing.reveal = &reveal;
+  revealing.model = &big;
+  revealing.name = &revealName;
 
   auto& intro = screen.addComponent<ScreenIntro>();
   intro.panel = &panel.object();

@@ -10,7 +10,9 @@
 //   [0] "panel" > title, "wheel" (FortuneWheelManager) > "shadow",
 //       "disc" (Circle: the sprite and [0..11] "sector0".."sector11", each
 //       [0] its amount, [1] a coin), "pointer", "coinParent", "spin"
-//       (spinButton; TurnWheel); "spinAgain" (buyButton; startRewardForSpin),
+//       (spinButton; TurnWheel), "winLight" and "winCallout" (WheelWinLook:
+//       the winning sector lit and the amount won, once a spin ends);
+//       "spinAgain" (buyButton; startRewardForSpin),
 //       "close" (closeBtn; closeSpinCanvas)
 #include <cmath>
 #include <string>
@@ -90,6 +92,25 @@ void buildWheelScreen(ScreenContext& c) {
   manager.spinButton = spin.face;
   onTap(spin, manager, &FortuneWheelManager::TurnWheel);
 
+  // The win: a light on the sector under the pointer, the amount on a gold
+  // callout over the wheel's lower half.
+  auto& win = wheel.addComponent<WheelWinLook>();
+  win.wheel = &manager;
+  win.disc = manager.Circle;
+  rt::Image& light = picture(w, "winLight", wheel, centred({0, 250 * kWheelSide / 800.0f}, {280, 300}),
+                             glowSprite(), Color{1, 0.86f, 0.2f, 0.95f});
+  light.setRaycastTarget(false);
+  light.object().setActive(false);
+  win.highlight = &light.object();
+  rt::Image& callout = box(w, "winCallout", wheel, centred({0, -215}, {360, 132}), colour::kYellow, 66);
+  callout.setBottomEdge(8, edgeOf(colour::kYellow));
+  callout.setRaycastTarget(false);
+  callout.object().setActive(false);
+  picture(w, "coin", callout.object(), centred({-110, 0}, {86, 86}), coinSprite());
+  win.amount = &label(w, "amount", callout.object(), centred({40, 2}, {220, 110}), "+0",
+                      {.size = 76, .color = colour::kInk, .shadow = false});
+  win.callout = &callout.object();
+
   Control again =
       pillButton(w, "spinAgain", panel, onScreen({540, 300}, {600, 146}), {.fill = colour::kGreen});
   SceneObject& againContent = dimmingContent(w, again);
@@ -104,6 +125,8 @@ void buildWheelScreen(ScreenContext& c) {
   picture(w, "icon", dimmingContent(w, close), centred({0, 0}, {54, 54}), iconSprite(Icon::Close));
   manager.closeBtn = close.face;
   onTap(close, c.ui, &UIManager::closeSpinCanvas);
+  // The HUD's counter is under the dim: the coins won land on this copy.
+  coinCounter(w, "coinDisplay", screen);
   c.ui.spinCanvas = &screen;
 }
 

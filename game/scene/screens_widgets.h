@@ -39,7 +39,7 @@ inline constexpr rt::Color kRed = rt::Color::rgb(0xFF4D5E);
 inline constexpr rt::Color kGrey = rt::Color::rgb(0xB3AFC6);
 // The tint of a screen's backdrop over the 3D scene (its sprite is the
 // theme background, which this darkens and lays over the tower).
-inline constexpr rt::Color kDim{0.30f, 0.24f, 0.46f, 0.80f};
+inline constexpr rt::Color kDim{0.24f, 0.19f, 0.38f, 0.92f};
 }  // namespace ui_colour
 
 // The house bottom edge of buttons.

@@ -1,7 +1,10 @@
 #include "game/scene/skins.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+
+#include "game/scene/colour_metrics.h"
 
 namespace game {
 
@@ -144,5 +147,35 @@ const Skin& skin(int number) {
 rt::MaterialPtr skinMaterial(int number) { return materialsOf(number).body; }
 rt::MaterialPtr skinSecondMaterial(int number) { return materialsOf(number).second; }
 rt::MaterialPtr skinTrailMaterial(int number) { return materialsOf(number).trail; }
+
+rt::Color skinMeanColour(const Skin& s) {
+  float share = 0;
+  switch (s.pattern) {
+    case rt::SurfacePattern::None: share = 0; break;
+    case rt::SurfacePattern::Stripes:
+    case rt::SurfacePattern::Halves: share = 0.5f; break;
+    case rt::SurfacePattern::Dots:
+    case rt::SurfacePattern::Rings: share = 0.25f; break;
+  }
+  return rt::Color::lerp(s.base, s.second, share);
+}
+
+rt::Color skinAuraColour(const Skin& s) {
+  using colour_metrics::deltaE;
+  static constexpr uint32_t kGlows[] = {0x00E5FF, 0xFF2BD6, 0xFFD400, 0x6BFF3A,
+                                        0x8A3BFF, 0xFF6A00, 0x00FFA8, 0x2F6BFF};
+  const rt::Color mean = skinMeanColour(s);
+  rt::Color best = rt::Color::rgb(kGlows[0]);
+  float bestDistance = -1;
+  for (uint32_t hex : kGlows) {
+    rt::Color c = rt::Color::rgb(hex);
+    float d = std::min({deltaE(c, mean), deltaE(c, s.base) * 0.8f, deltaE(c, s.trail) * 0.6f});
+    if (d > bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  return best;
+}
 
 }  // namespace game

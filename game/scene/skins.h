@@ -51,4 +51,11 @@ rt::MaterialPtr skinSecondMaterial(int number);
 // The ribbon behind the ball.
 rt::MaterialPtr skinTrailMaterial(int number);
 
+// The skin's colour as it reads from a distance: the base and the second
+// colour by the share of the surface each covers.
+rt::Color skinMeanColour(const Skin& s);
+// The aura's glow: the saturated colour of a small set that stands farthest
+// from the skin's own colours, so the shell reads on every skin.
+rt::Color skinAuraColour(const Skin& s);
+
 }  // namespace game

@@ -31,6 +31,18 @@ using rt::Vec2;
 // lower third): the points appear beside it.
 inline constexpr rt::Vec3 kScoreTextPlace{770, 760, 0};
 
+// Kinds of popup labels that make way for a newer one of their kind.
+inline constexpr int kGreetingKind = 1;
+inline constexpr int kPointsKind = 2;
+
+// Where a greeting's anchored position is measured from: high on the screen,
+// so the greeting stands above the ball and the points beside it.
+inline constexpr Vec2 kGreetingAnchor{0.5f, 0.78f};
+
+// The dark halo every popup label sits on: it reads over the lightest and
+// the most saturated theme (each fill is at least 4.5 : 1 against it).
+const Color kHalo = Color::rgb(0x1B0F33, 0.95f);
+
 rt::Text& addLabel(SceneObject& o, float size, Color color) {
   auto& t = o.addComponent<rt::Text>();
   t.setFontSize(size);
@@ -38,6 +50,16 @@ rt::Text& addLabel(SceneObject& o, float size, Color color) {
   t.setAlignment(rt::TextAlignment::MiddleCenter);
   t.setSoftShadow();
   return t;
+}
+
+void haloShadow(rt::Text& t, float size) {
+  rt::TextShadow shadow;
+  shadow.enabled = true;
+  shadow.color = kHalo;
+  shadow.offset = {0, -size * 0.04f};
+  shadow.softness = size * 0.07f;
+  shadow.spread = 1;
+  t.setShadow(shadow);
 }
 
 rt::RectTransform& uiRoot(SceneObject& root, Vec2 size) {
@@ -51,7 +73,10 @@ void buildScoreText(rt::World&, SceneObject& root) {
   root.transform().setLocalPosition(kScoreTextPlace);
   rt::Text& t = addLabel(root, 84, Color::white());
   t.setText("+1");
+  haloShadow(t, 84);
   auto& motion = root.addComponent<RiseAndFade>();
+  motion.kind = kPointsKind;
+  motion.makeWay = 96;
   motion.rise = 170;
   motion.duration = 1.3f;
   motion.fadeAfter = 0.7f;
@@ -59,19 +84,17 @@ void buildScoreText(rt::World&, SceneObject& root) {
 }
 
 void buildGreeting(rt::World& world, SceneObject& root, Color color, const char* sample) {
-  uiRoot(root, {760, 170});
+  rt::RectTransform& rect = uiRoot(root, {760, 170});
+  rect.setAnchors(kGreetingAnchor, kGreetingAnchor);
   auto& label = rt::RectTransform::create(world, "label", &root);
   label.stretchToParent();
   rt::Text& t = addLabel(label.object(), 104, color);
   t.setText(sample);
-  // A deeper shadow than the labels': greetings sit over the busy tower.
-  rt::TextShadow shadow;
-  shadow.enabled = true;
-  shadow.color = Color{0.1f, 0.05f, 0.2f, 0.5f};
-  shadow.offset = {0, -6};
-  shadow.softness = 8;
-  t.setShadow(shadow);
+  // Greetings sit over the busy tower: the deep halo.
+  haloShadow(t, 104);
   auto& motion = root.addComponent<RiseAndFade>();
+  motion.kind = kGreetingKind;
+  motion.makeWay = 130;
   motion.rise = 110;
   motion.duration = 1.4f;
   motion.fadeAfter = 0.9f;
@@ -86,6 +109,7 @@ void buildTextParent(rt::World& world, SceneObject& root) {
   label.stretchToParent();
   rt::Text& t = addLabel(label.object(), 68, Color::white());
   t.setOverflow(rt::TextOverflow::ShrinkToFit);
+  haloShadow(t, 68);
   auto& motion = root.addComponent<RiseAndFade>();
   motion.rise = 36;
   motion.duration = 0.8f;

@@ -202,6 +202,7 @@ PlatformServices::PlatformServices(rt::World& w, rt::PrefStore* prefs, PlatformO
     world.log().warning(
         "platform: no profile folder; scores, achievements and analytics are not kept");
   if (options.offline) network.setOverride(false);
+  localServices.setPlayerName(runtimeSettings.playerName);
 
   if (auto mode = rt::parseAdMode(options.adsMode)) {
     ads.setMode(*mode);

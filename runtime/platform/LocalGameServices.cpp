@@ -53,9 +53,31 @@ constexpr const char* kSelectAchievement = "SELECT 1 FROM achievements WHERE id 
 constexpr const char* kSelectAchievements =
     "SELECT id, unlocked_at FROM achievements ORDER BY seq";
 
-constexpr Vec2 kCardSize{920, 1500};
-constexpr float kRowHeight = 96;
-constexpr Color kRowShade = Color::rgb(0xEEF0F6);
+// The screens in the game's own look: a light lilac card with a purple
+// header, white rows with a round badge in front.
+constexpr float kCardWidth = 920;
+constexpr float kHeaderHeight = 190;
+constexpr float kRowHeight = 120;
+constexpr float kFooterHeight = 250;
+constexpr Color kScreenBackdrop{0.09f, 0.06f, 0.18f, 0.88f};
+constexpr Color kCardLilac = Color::rgb(0xF3F0FF);
+constexpr Color kHeaderPurple = Color::rgb(0x7B5CFF);
+constexpr Color kRowFill = Color::rgb(0xFFFFFF);
+constexpr Color kRowShade = Color::rgb(0xFFFFFF);
+constexpr Color kRankBlue = Color::rgb(0x3D7BF7);
+constexpr Color kStarGold = Color::rgb(0xFFB627);
+
+// "leaderboard_levels" -> "Levels", "achievement_first_clear" -> "First
+// clear": an id as the player reads it.
+std::string boardTitle(std::string_view board) {
+  std::string s(board);
+  for (std::string_view prefix : {"leaderboard_", "achievement_"})
+    if (s.rfind(prefix, 0) == 0 && s.size() > prefix.size()) s = s.substr(prefix.size());
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = char(s[0] - 'a' + 'A');
+  return s;
+}
 
 // A row of either table: a text id and two integers.
 bool isIdAndTwoIntegers(const dbimage::Row& row) {
@@ -351,45 +373,82 @@ std::vector<LocalGameServices::Achievement> LocalGameServices::achievements() co
 
 void LocalGameServices::showLeaderboards() {
   std::vector<Row> rows;
-  for (auto& b : boards()) rows.push_back({printable(b.board), std::to_string(b.score)});
+  // Only this player's scores are kept here: each board's row is their place.
+  for (auto& b : boards())
+    rows.push_back({printable(b.board), std::to_string(b.score), "1", printable(playerName_), ""});
   showScreen("Leaderboards", std::move(rows), "No scores yet");
 }
 
 void LocalGameServices::showAchievements() {
   std::vector<Row> rows;
-  for (auto& a : achievements()) rows.push_back({printable(a.id), localDate(a.unlockedAt)});
+  for (auto& a : achievements())
+    rows.push_back({printable(a.id), localDate(a.unlockedAt), "", "", "Unlocked"});
   showScreen("Achievements", std::move(rows), "No achievements yet");
 }
 
 void LocalGameServices::showScreen(std::string title, std::vector<Row> rows,
                                    std::string emptyLine) {
   overlay::dismiss(world_, screen_.get());  // one screen at a time
-  if (rows.empty()) rows.push_back({std::move(emptyLine), ""});
+  const bool empty = rows.empty();
+  if (empty) rows.push_back({std::move(emptyLine), "", "", "", ""});
   if (rows.size() > kMaxRows) {
     size_t more = rows.size() - (kMaxRows - 1);
     rows.resize(kMaxRows - 1);
-    rows.push_back({"and " + std::to_string(more) + " more", ""});
+    rows.push_back({"and " + std::to_string(more) + " more", "", "", "", ""});
   }
   Canvas& canvas = overlay::createCanvas(world_, "GameServicesScreen", overlay::kCardSortOrder);
   SceneObject& root = canvas.object();
-  overlay::backdrop(world_, root, overlay::kBackdrop);
-  Image& card = overlay::panel(world_, root, "Card", kCardSize, {0, 0}, overlay::kCardFill, 48);
-  overlay::label(world_, card.object(), "Title", title, 76, overlay::kInk, {820, 120}, {0, 640});
-  float top = kCardSize.y * 0.5f - 250;
+  overlay::backdrop(world_, root, kScreenBackdrop);
+  // The card fits its rows (at least four rows' room, so an empty one is no sliver).
+  const float listHeight = float(std::max<size_t>(rows.size(), 4)) * kRowHeight;
+  const Vec2 cardSize{kCardWidth, kHeaderHeight + listHeight + kFooterHeight};
+  Image& card = overlay::panel(world_, root, "Card", cardSize, {0, 0}, kCardLilac, 56);
+  Image& header = overlay::panel(world_, card.object(), "Header", {kCardWidth, kHeaderHeight},
+                                 {0, cardSize.y * 0.5f - kHeaderHeight * 0.5f}, kHeaderPurple, 56);
+  overlay::label(world_, header.object(), "Title", title, 72, Color::white(), {820, 120}, {0, 0});
+  const float top = cardSize.y * 0.5f - kHeaderHeight - kRowHeight * 0.5f - 10;
   std::vector<std::string> lines;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
-    Image& band = overlay::panel(world_, card.object(), "Row" + std::to_string(i),
-                                 {820, kRowHeight - 10}, {0, top - float(i) * kRowHeight},
-                                 i % 2 ? overlay::kCardFill : kRowShade, 20);
-    overlay::label(world_, band.object(), "Name", row.name, 44, overlay::kInk, {560, 70}, {-110, 0},
-                   TextAlignment::MiddleLeft);
-    overlay::label(world_, band.object(), "Value", row.value, 44, overlay::kMutedInk, {300, 70},
-                   {240, 0}, TextAlignment::MiddleRight);
+    const float y = top - float(i) * kRowHeight;
     lines.push_back(row.value.empty() ? row.name : row.name + "   " + row.value);
+    if (empty || (row.value.empty() && row.rank.empty() && row.state.empty())) {
+      // A line of its own: the empty list, or how many more there are.
+      SceneObject& band = overlay::panel(world_, card.object(), "Row" + std::to_string(i),
+                                         {820, kRowHeight - 16}, {0, y}, kCardLilac, 30)
+                              .object();
+      overlay::label(world_, band, "Name", row.name, 44, overlay::kMutedInk, {780, 70}, {0, 0});
+      continue;
+    }
+    Image& band = overlay::panel(world_, card.object(), "Row" + std::to_string(i),
+                                 {820, kRowHeight - 16}, {0, y}, i % 2 ? kRowShade : kRowFill, 30);
+    band.setBottomEdge(5, Color::rgb(0xD9D2F5));
+    SceneObject& b = band.object();
+    const bool board = !row.rank.empty();
+    Image& badge = overlay::panel(world_, b, "Badge", {76, 76}, {-360, 0},
+                                  board ? kRankBlue : kStarGold, 38);
+    overlay::label(world_, badge.object(), board ? "Rank" : "Icon",
+                   board ? row.rank : std::string("\u2605"), board ? 40 : 46, Color::white(),
+                   {76, 76}, {0, 2});
+    if (board) {
+      // The board above the player's name, the score at the right.
+      overlay::label(world_, b, "Name", boardTitle(row.name), 28,
+                     overlay::kMutedInk, {440, 40}, {-90, 22}, TextAlignment::MiddleLeft);
+      overlay::label(world_, b, "Player", row.player, 42, overlay::kInk, {440, 56}, {-90, -14},
+                     TextAlignment::MiddleLeft);
+      overlay::label(world_, b, "Value", row.value, 52, kHeaderPurple, {240, 70}, {270, 0},
+                     TextAlignment::MiddleRight);
+    } else {
+      overlay::label(world_, b, "Name", boardTitle(row.name), 40, overlay::kInk, {470, 56},
+                     {-75, 14}, TextAlignment::MiddleLeft);
+      overlay::label(world_, b, "State", row.state, 30, Color::rgb(0x22A861), {470, 40}, {-75, -24},
+                     TextAlignment::MiddleLeft);
+      overlay::label(world_, b, "Value", row.value, 32, overlay::kMutedInk, {240, 60}, {270, 0},
+                     TextAlignment::MiddleRight);
+    }
   }
   Button& close = overlay::pillButton(world_, card.object(), "Close", "Close", {420, 140},
-                                      {0, -kCardSize.y * 0.5f + 130});
+                                      {0, -cardSize.y * 0.5f + 125});
   close.addListener([this] {
     overlay::dismiss(world_, screen_.get());
     screen_.reset();

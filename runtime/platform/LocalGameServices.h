@@ -115,6 +115,12 @@ class LocalGameServices {
   std::vector<Achievement> achievements() const;
 
   // ---- screens ----
+  // The name the leaderboards show on the player's rows ("You" unless set;
+  // an empty name keeps the one before).
+  void setPlayerName(std::string name) {
+    if (!name.empty()) playerName_ = std::move(name);
+  }
+  const std::string& playerName() const { return playerName_; }
   void showLeaderboards();
   void showAchievements();
   bool isScreenShown() const { return screen_.get() != nullptr; }
@@ -132,6 +138,9 @@ class LocalGameServices {
   void noteWriteFailure(const char* what);
   struct Row {
     std::string name, value;
+    std::string rank;    // leaderboards: the place, shown in a badge
+    std::string player;  // leaderboards: whose score it is
+    std::string state;   // achievements: shown beside a star badge
   };
   void showScreen(std::string title, std::vector<Row> rows, std::string emptyLine);
 
@@ -139,6 +148,7 @@ class LocalGameServices {
   PlatformQueue& queue_;
   std::string path_;
   std::string refusal_;
+  std::string playerName_ = "You";
   bool persistent_ = false;
   float latency_ = kDefaultLatency;
   std::unique_ptr<ProfileDatabase> database_;  // the file; null when running from memory

@@ -57,6 +57,13 @@ bool validProductName(std::string_view v) {
   return true;
 }
 
+bool validPlayerName(std::string_view v) {
+  if (v.size() > 24 * 4) return false;  // up to 24 characters of UTF-8
+  size_t characters = 0;
+  for (unsigned char c : v) characters += (c & 0xC0) != 0x80;
+  return characters <= 24 && validProductName(v);
+}
+
 bool validApplicationId(std::string_view v) {
   if (v.size() > 150) return false;
   int parts = 0;
@@ -106,6 +113,8 @@ const Field kFields[] = {
      "1 to 64 printable characters", "the name shown to the player", false},
     {"application_id", &Settings::applicationId, "com.ringrise.game", validApplicationId,
      "a reverse-domain id such as com.example.game", "reverse-domain application id", false},
+    {"player_name", &Settings::playerName, "You", validPlayerName,
+     "1 to 24 printable characters", "the player's name on the leaderboards", false},
 };
 
 const Field* findField(std::string_view key) {

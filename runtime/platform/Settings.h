@@ -15,6 +15,7 @@
 //   store_host            host of the store page             play.example.com
 //   product_name          the name shown to the player       Ringrise
 //   application_id        reverse-domain application id      com.ringrise.game
+//   player_name           the player's name on leaderboards  You
 //
 // There is no built-in analytics key: without one in the file, analytics runs
 // without a key. An unknown key, a bad value, a line that is not "key = value"
@@ -47,6 +48,7 @@ class Settings {
   std::string storeHost;
   std::string productName;
   std::string applicationId;
+  std::string playerName;
 
   // Every value at its default.
   Settings();

@@ -546,14 +546,14 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
   // of the distance field's spread: a little for the edge's smoothing, more
   // for a blurred shadow. Trimming the rest of the padding keeps glyph quads
   // (and the pixels they shade) small.
-  auto emit = [&](Color c, Vec2 offset, float softness, float reach) {
+  auto emit = [&](Color c, Vec2 offset, float softness, float reach, float spread = 0.0f) {
     uint8_t k[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
     const float trimEm = GlyphAtlas::spreadEm() * (1.0f - std::min(reach, 1.0f));
     const float trimUv = trimEm * GlyphAtlas::kPixelsPerEm / float(GlyphAtlas::kSide);
     // Coverage rises from 0 to 1 across the edge (or the blur) centred on
     // the outline: coverage = distance * scale + offset, clamped.
     const float coverageScale = 0.5f / std::max(edge, softness);
-    const float coverageOffset = 0.5f - 0.5f * coverageScale;
+    const float coverageOffset = 0.5f - 0.5f * coverageScale + 0.5f * spread;
     pending_.clear();
     bool empty = true;
     for (const PlacedGlyph& g : layout.glyphs) {
@@ -588,7 +588,7 @@ void CanvasPass::addText(const UiNode& node, const Text& text, Log& log, CanvasP
     sc.a = clamp01(sc.a * color.a);
     // Blur radius in canvas units -> distance-field units (0.5 spans one spread).
     float soft = std::clamp(shadow.softness / size / GlyphAtlas::spreadEm() * 0.5f, 0.0f, 0.5f);
-    emit(sc, shadow.offset, soft, edgeReach + 2 * soft);
+    emit(sc, shadow.offset, soft, edgeReach + 2 * soft, clamp01(shadow.spread));
   }
   emit(color, {0, 0}, 0, edgeReach);
   if (atlas_->full() && !warnedAtlasFull_) {

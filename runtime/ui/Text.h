@@ -37,6 +37,9 @@ struct TextShadow {
   Color color{0, 0, 0, 0.45f};
   Vec2 offset{0, -4};  // canvas units
   float softness = 6;  // blur radius in canvas units
+  // 0: the blur is centred on the glyphs' outline; 1: it starts at the
+  // outline, so the shadow is solid right up to the glyphs (an outline).
+  float spread = 0;
 };
 
 class Text : public Graphic {

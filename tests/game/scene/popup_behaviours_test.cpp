@@ -46,6 +46,48 @@ TEST_F(Popups, PointsRiseFromWhereTheyWerePutAndFadeOut) {
   EXPECT_EQ(label->transform().localScale(), (rt::Vec3{1, 1, 1}));
 }
 
+// One message of a kind at a time: a newer greeting or points text pushes
+// the older ones of its kind up out of its way; other kinds stay put, and each
+// keeps its own lifetime.
+TEST_F(Popups, ANewerLabelOfAKindPushesTheOlderOnesUp) {
+  struct Case {
+    const char* older;
+    const char* newer;
+    bool pushed;
+  };
+  for (Case c : {Case{"scoreText", "scoreText", true}, Case{"GreetTxt", "GreetTxts", true},
+                 Case{"GreetTxt", "scoreText", false}}) {
+    SCOPED_TRACE(std::string(c.older) + " then " + c.newer);
+    rt::SceneObject& parent = w().createObject("front");
+    rt::SceneObject* a = w().instantiate(c.older);
+    rt::SceneObject* b = w().instantiate(c.newer);
+    ASSERT_TRUE(a && b);
+    a->setParent(&parent, false);
+    b->setParent(&parent, false);
+    a->transform().setLocalPosition({0, 500, 0});
+    b->setActive(false);
+    game.frames(10);
+    float alone = a->transform().localPosition().y;
+    b->transform().setLocalPosition({0, 500, 0});
+    b->setActive(true);
+    game.frames(20);
+    // Without the push it would have risen only a little more in 20 frames.
+    float moved = a->transform().localPosition().y - alone;
+    auto* motion = a->getComponent<RiseAndFade>();
+    ASSERT_NE(motion, nullptr);
+    if (c.pushed) {
+      EXPECT_GT(moved, motion->makeWay * 0.9f);
+      EXPECT_GT(a->transform().localPosition().y - b->transform().localPosition().y,
+                motion->makeWay * 0.8f)
+          << "the older one stays above the newer";
+    } else {
+      EXPECT_LT(moved, 60);
+    }
+    w().destroy(parent);
+    game.frames(1);
+  }
+}
+
 TEST_F(Popups, AMessageKeepsTheScaleItWasGivenAndStaysVisible) {
   rt::SceneObject* msg = w().instantiate("textParent");
   ASSERT_NE(msg, nullptr);

@@ -94,11 +94,27 @@ TEST_F(ScreensWheel, ASpinPaysWhatThePointerShows) {
     s.frames(1);
     s.tap(*spin);
     ASSERT_TRUE(wheel->_isStarted) << "the spin button turns the wheel";
+    s.frames(1);
+    SceneObject* callout = test::findUnder(s.ui->spinCanvas.get(), "winCallout");
+    ASSERT_NE(callout, nullptr);
+    EXPECT_FALSE(callout->activeInHierarchy()) << "no amount while the wheel turns";
     s.frames(250);
     ASSERT_FALSE(wheel->_isStarted);
     int paid = 0;
     for (coinMover* c : s.world().findObjectsOfType<coinMover>(true)) paid += c->increaseValues;
-    EXPECT_EQ(paid, amountOf(sectorUnderPointer()));
+    SceneObject* won = sectorUnderPointer();
+    EXPECT_EQ(paid, amountOf(won));
+    // The win is shown: the callout says the amount paid, the light is on,
+    // and the winning sector (only it) stands out larger.
+    SceneObject* light = test::findUnder(s.ui->spinCanvas.get(), "winLight");
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(callout->activeInHierarchy());
+    EXPECT_TRUE(light->activeInHierarchy());
+    EXPECT_EQ(callout->child(1)->getComponent<rt::Text>()->text(), "+" + std::to_string(paid));
+    for (size_t i = 0; i < wheel->Circle->childCount(); ++i) {
+      SceneObject* sector = wheel->Circle->child(i);
+      EXPECT_EQ(sector->transform().localScale().x > 1.1f, sector == won) << "sector " << i;
+    }
     wheel->afterRewardOfSpin();  // the spin button usable again, as after a video
   }
 }

@@ -14,6 +14,7 @@
 #include "game/level/Rotator.h"
 #include "game/level/spikeRotate.h"
 #include "game/level/tower_plan.h"
+#include "game/scene/colour_metrics.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_layout.h"
 #include "game/scene/play_templates.h"
@@ -314,6 +315,22 @@ TEST_F(Templates, TheBallsAreInactiveTaggedAndBuiltAsTheBallControllerExpects) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->settings.looping);
     EXPECT_TRUE(last->settings.playOnAwake);
+  }
+}
+
+// The aura is a glow around the ball: on every skin its colour stands far
+// from the skin's own (a cream shell on a white ball would not show).
+TEST_F(Templates, EverySkinsAuraStandsOutFromTheSkin) {
+  SceneObject& balls = w().createObject("balls");
+  buildBalls(w(), balls, kBallStartY);
+  for (const Skin& s : skins()) {
+    SCOPED_TRACE(s.name);
+    auto* aura = balls.child(size_t(s.number - 1))->child(0)->getComponent<rt::MeshRenderer>();
+    ASSERT_TRUE(aura && aura->material);
+    rt::Color glow = aura->material->color.withAlpha(1);
+    EXPECT_GE(colour_metrics::deltaE(glow, skinMeanColour(s)), 30.0f);
+    EXPECT_GE(colour_metrics::deltaE(glow, s.base), 30.0f);
+    EXPECT_GE(aura->material->color.a, 0.3f) << "a shell that shows";
   }
 }
 

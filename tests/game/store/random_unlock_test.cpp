@@ -5,6 +5,9 @@
 
 #include <set>
 
+#include "game/scene/screens_motion.h"
+#include "game/scene/skins.h"
+#include "runtime/ui/CanvasGroup.h"
 #include "store_world.h"
 
 namespace game {
@@ -227,6 +230,48 @@ TEST(RandomUnlock, PressesDuringARollAreToldToWaitAndTheWayBackIsShut) {
   s.pressBack();
   EXPECT_FALSE(shown(s.store()));
   EXPECT_TRUE(shown(s.ui().frontCanvas.get()));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A won ball is revealed large at the end of the roll, and the reveal holds
+// nothing up: the way back opens with the roll's end as before, and the
+// reveal catches no taps. Wearing a ball owned before is no reveal.
+TEST(RandomUnlock, TheWonBallIsRevealedWithoutDelayingAnything) {
+  Shop shop(3);
+  StoreWorld& s = shop.s;
+  shop.prepare(100);
+  auto* reveal = s.world->findObjectOfType<StoreReveal>();
+  ASSERT_NE(reveal, nullptr);
+  ASSERT_TRUE(s.tap(&shop.buyButton()));
+  while (shop.rolling()) {
+    EXPECT_TRUE(reveal->revealing().empty()) << "nothing is shown before the roll ends";
+    s.frames(1);
+  }
+  s.frames(1);
+  const std::string winner = s.prefs().getString(keys::kCurrentBall);
+  EXPECT_EQ(reveal->revealing(), winner);
+  rt::SceneObject* layer = test::findUnder(s.store(), "reveal");
+  ASSERT_TRUE(layer && test::shown(layer));
+  auto* name = test::findUnder(layer, "name")->getComponent<rt::Text>();
+  EXPECT_EQ(name->text(), skin(*ballNumber(winner)).name);
+  auto* group = layer->getComponent<rt::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->blocksRaycasts()) << "the reveal catches no taps";
+  // The owned ball tapped under the reveal is worn at once.
+  ASSERT_TRUE(s.tapTile(1));
+  EXPECT_EQ(s.prefs().getString(keys::kCurrentBall), "ball1");
+  s.frames(int(StoreReveal::kSeconds * 60) + 2);
+  EXPECT_TRUE(reveal->revealing().empty()) << "the owned ball was no reveal, and the reveal ended";
+  EXPECT_FALSE(test::shown(layer));
+  // Wearing the won ball again (owned now) reveals nothing.
+  ASSERT_TRUE(s.tapTile(*ballNumber(winner)));
+  s.frames(1);
+  EXPECT_TRUE(reveal->revealing().empty());
 }
 
 }  // namespace

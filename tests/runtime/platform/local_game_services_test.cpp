@@ -213,12 +213,28 @@ TEST_F(LocalGameServicesTest, TheScreensListWhatIsStoredAndClose) {
   EXPECT_EQ(lines.back(), "and 5 more");
   auto* row = s->screenRoot()->findChild("Card")->findChild("Row0");
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->findChild("Name")->getComponent<rt::Text>()->text(), "board10");
+  // Each row: the place, the board as the player reads it, whose score and the score.
+  EXPECT_EQ(row->findChild("Badge")->findChild("Rank")->getComponent<rt::Text>()->text(), "1");
+  EXPECT_EQ(row->findChild("Name")->getComponent<rt::Text>()->text(), "Board10");
+  EXPECT_EQ(row->findChild("Player")->getComponent<rt::Text>()->text(), "You");
   EXPECT_EQ(row->findChild("Value")->getComponent<rt::Text>()->text(), "0");
   frames(1);
   ASSERT_TRUE(s->closeButton());
   tapOn(s->closeButton()->object());
   EXPECT_FALSE(s->isScreenShown());
+
+  // The player's name from the settings; an achievement shows its star and state.
+  s->setPlayerName("Ana");
+  s->setPlayerName("");  // keeps the name before
+  s->showLeaderboards();
+  row = s->screenRoot()->findChild("Card")->findChild("Row0");
+  EXPECT_EQ(row->findChild("Player")->getComponent<rt::Text>()->text(), "Ana");
+  s->unlockAchievement("first_ring");
+  s->showAchievements();
+  row = s->screenRoot()->findChild("Card")->findChild("Row0");
+  ASSERT_TRUE(row && row->findChild("Badge") && row->findChild("State"));
+  EXPECT_EQ(row->findChild("Badge")->findChild("Icon")->getComponent<rt::Text>()->text(), "\u2605");
+  EXPECT_EQ(row->findChild("State")->getComponent<rt::Text>()->text(), "Unlocked");
 }
 
 }  // namespace
