@@ -3,6 +3,8 @@
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "runtime/scene/World.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
 
 namespace game {
 
@@ -19,13 +21,25 @@ std::string storePage(const GameSettings& s) {
   return "https://" + s.storeHost + "/store/apps/details?id=" + s.applicationId;
 }
 
+constexpr rt::Vec2 kToastSize{380, 124};
+constexpr rt::Color kToastFill{0.106f, 0.059f, 0.2f, 0.9f};
+
 // On the desktop the text lands on the clipboard: a short message says so.
 void send(rt::World& world, const std::string& text) {
   Sharer* sharer = platform(world).sharer;
   if (!sharer) return;
   sharer->shareText(text);
-  showFloatingText(world, {.parent = world.find("frontCanvas"), .message = "Copied",
-                           .localPosition = {0, -300, 0}, .lifetime = 1.5f});
+  rt::SceneObject* toast =
+      showFloatingText(world, {.parent = world.find("frontCanvas"), .message = "Copied",
+                               .localPosition = {0, -300, 0}, .lifetime = 1.5f});
+  if (!toast) return;
+  // A toast: white text on a dark pill reads over the light base and the
+  // dark tower alike.
+  if (auto* box = toast->getComponent<rt::RectTransform>()) box->setSize(kToastSize);
+  rt::Image& pill = toast->addComponent<rt::Image>();
+  pill.setColor(kToastFill);
+  pill.setCornerRadius(kToastSize.y / 2);
+  pill.setRaycastTarget(false);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ constexpr Vec2 kVideoSize{960, 540};
 constexpr Vec2 kButtonSize{420, 140};
 constexpr Color kVideoBackdrop{0.02f, 0.02f, 0.04f, 0.94f};
 constexpr Color kVideoScreen = Color::rgb(0x1B1E2E);
-constexpr Color kBannerFill = Color::rgb(0xEEF0F5);
+constexpr Color kBannerFill = Color::rgb(0xF4F5FA);
+constexpr Color kBannerFrame = Color::rgb(0x23263A);
+constexpr float kBannerFrameWidth = 6;
 constexpr Color kProgressTrack{1, 1, 1, 0.15f};
 
 }  // namespace
@@ -223,11 +225,55 @@ void AdNetwork::buildBannerStrip(Banner& b) {
     strip.setSize({float(b.widthDp) * kCanvasUnitsPerDp, height});
   }
   strip.setAnchoredPosition({0, 0});
-  Image& fill = strip.object().addComponent<Image>();
-  fill.setColor(kBannerFill);
-  fill.setRaycastTarget(true);  // a tap on the banner never reaches the game
-  overlay::label(world_, strip.object(), "Label", "Ad \xC2\xB7 " + b.unitId, height * 0.3f,
-                 overlay::kMutedInk, {strip.size().x - 40, height - 20}, {0, 0});
+  // Framed as an advert: a dark frame, a light card inset in it, the "AD"
+  // badge at its left, the unit's line and a call to action at its right.
+  // Everything hangs on the strip's edges, so a smart banner keeps its frame
+  // at any window width.
+  Image& frame = strip.object().addComponent<Image>();
+  frame.setColor(kBannerFrame);
+  frame.setRaycastTarget(true);  // a tap on the banner never reaches the game
+  float inner = height - 2 * kBannerFrameWidth;
+  float margin = inner * 0.25f;
+  auto place = [&](SceneObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 at) {
+    RectTransform& r = RectTransform::create(world_, name, &parent);
+    r.setAnchors(anchor, anchor);
+    r.setPivot(anchor);
+    r.setSize(size);
+    r.setAnchoredPosition(at);
+    return &r;
+  };
+  RectTransform& cardBox = RectTransform::create(world_, "Card", &strip.object());
+  cardBox.stretchToParent();
+  cardBox.setSizeDelta({-2 * kBannerFrameWidth, -2 * kBannerFrameWidth});
+  Image& card = cardBox.object().addComponent<Image>();
+  card.setColor(kBannerFill);
+  card.setCornerRadius(inner * 0.18f);
+  Vec2 badge{inner * 0.65f, inner * 0.5f};
+  RectTransform* tag = place(cardBox.object(), "Badge", {0, 0.5f}, badge, {margin, 0});
+  Image& tagFill = tag->object().addComponent<Image>();
+  tagFill.setColor(overlay::kAccent);
+  tagFill.setCornerRadius(badge.y * 0.25f);
+  overlay::label(world_, tag->object(), "Text", "AD", badge.y * 0.55f, Color::rgb(0xFFFFFF),
+                 badge, {0, 0});
+  Vec2 action{inner * 1.6f, inner * 0.56f};
+  RectTransform* open = place(cardBox.object(), "Action", {1, 0.5f}, action, {-margin, 0});
+  Image& openFill = open->object().addComponent<Image>();
+  openFill.setColor(overlay::kAccent);
+  openFill.setCornerRadius(action.y / 2);
+  overlay::label(world_, open->object(), "Text", "OPEN", action.y * 0.5f, Color::rgb(0xFFFFFF),
+                 action, {0, 0});
+  // The line fills what the badge and the button leave.
+  RectTransform& line = RectTransform::create(world_, "Label", &cardBox.object());
+  line.stretchToParent();
+  float left = 2 * margin + badge.x, right = 2 * margin + action.x;
+  line.setSizeDelta({-(left + right), 0});
+  line.setAnchoredPosition({(left - right) / 2, 0});
+  Text& text = line.object().addComponent<Text>();
+  text.setText("Sponsored \xC2\xB7 " + b.unitId);
+  text.setFontSize(inner * 0.26f);
+  text.setColor(overlay::kMutedInk);
+  text.setAlignment(TextAlignment::MiddleLeft);
+  text.setOverflow(TextOverflow::ShrinkToFit);
   b.canvas = &canvas.object();
   b.strip = &strip.object();
 }

@@ -3,7 +3,11 @@
 // application id come from the settings, never from the code.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/services/ShareIntent.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
 #include "tests/game/rewards/screens_play.h"
 
 namespace game {
@@ -22,10 +26,12 @@ struct ShareCase {
 
 TEST(ShareIntent, TheHomeShareButtonSendsTheClearedLevelAndTheStorePage) {
   for (ShareCase c :
-       {ShareCase{7, "I cleared 7. Beat me at "
-                     "https://store.example.org/store/apps/details?id=org.example.rise&hl=en"},
-        ShareCase{12, "I cleared 12. Beat me at "
-                      "https://store.example.org/store/apps/details?id=org.example.rise&hl=en"}}) {
+       {ShareCase{7,
+                  "I cleared 7. Beat me at "
+                  "https://store.example.org/store/apps/details?id=org.example.rise&hl=en"},
+        ShareCase{12,
+                  "I cleared 12. Beat me at "
+                  "https://store.example.org/store/apps/details?id=org.example.rise&hl=en"}}) {
     test::ScreensPlay s;
     useOtherSettings(s.settings);
     s.load(c.level);
@@ -41,6 +47,22 @@ TEST(ShareIntent, OnTheDesktopAShortCopiedMessageShows) {
   int copied = 0;
   for (rt::Text* t : s.world->findObjectsOfType<rt::Text>()) copied += t->text() == "Copied";
   EXPECT_EQ(copied, 1);
+  // A toast: the white text sits on a nearly opaque dark pill, so it reads
+  // on the white base as on the dark tower (WCAG contrast at least 4.5).
+  for (rt::Text* t : s.world->findObjectsOfType<rt::Text>()) {
+    if (t->text() != "Copied") continue;
+    rt::SceneObject* toast = t->object().parent();
+    ASSERT_NE(toast, nullptr);
+    rt::Image* pill = toast->getComponent<rt::Image>();
+    ASSERT_NE(pill, nullptr) << "no pill behind the message";
+    rt::Color c = pill->color();
+    EXPECT_GE(c.a, 0.85f);
+    auto linear = [](float v) {
+      return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    float luminance = 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    EXPECT_GE((1.0f + 0.05f) / (luminance + 0.05f), 4.5f);
+  }
   s.frames(120);
   copied = 0;
   for (rt::Text* t : s.world->findObjectsOfType<rt::Text>()) copied += t->text() == "Copied";
@@ -51,9 +73,9 @@ TEST(ShareIntent, TheAppTextNamesTheProductAndTheStorePage) {
   test::GameWorld g;
   useOtherSettings(g.settings);
   ShareIntent::shareApp(*g.world);
-  EXPECT_EQ(g.sharer.texts, std::vector<std::string>{
-                                "Download Rise Test from https://store.example.org/store/apps/"
-                                "details?id=org.example.rise&hl=en"});
+  EXPECT_EQ(g.sharer.texts,
+            std::vector<std::string>{"Download Rise Test from https://store.example.org/store/apps/"
+                                     "details?id=org.example.rise&hl=en"});
 }
 
 TEST(ShareIntent, NothingIsSentBeforeTheHomeScreenTakesTapsOrWhileTheSettingsAreOpen) {

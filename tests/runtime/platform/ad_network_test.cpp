@@ -418,6 +418,24 @@ TEST_F(AdNetworkTest, ASmartBannerAtTheTopSpansTheCanvas) {
   rt::Rect r = strip->worldRect();
   EXPECT_NEAR(r.width, canvasSize.x, 0.01);
   EXPECT_NEAR(r.y + r.height, canvasSize.y, 0.01);
+
+  // Framed as an advert at this width too: the card inset in the frame, the
+  // badge at its left, the button at its right, the line between them.
+  auto rectOf = [&](rt::SceneObject* parent, const char* name) {
+    rt::SceneObject* o = parent ? parent->findChild(name) : nullptr;
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->getComponent<rt::RectTransform>()->worldRect() : rt::Rect{};
+  };
+  rt::SceneObject* card = ads.bannerStrip(banner)->findChild("Card");
+  rt::Rect c = rectOf(ads.bannerStrip(banner), "Card");
+  EXPECT_GT(c.x, r.x);
+  EXPECT_LT(c.x + c.width, r.x + r.width);
+  EXPECT_GT(c.width, r.width - 20);
+  rt::Rect badge = rectOf(card, "Badge"), line = rectOf(card, "Label"), button = rectOf(card, "Action");
+  EXPECT_GT(badge.x, c.x);
+  EXPECT_LE(badge.x + badge.width, line.x);
+  EXPECT_LE(line.x + line.width, button.x);
+  EXPECT_LT(button.x + button.width, c.x + c.width);
 }
 
 TEST_F(AdNetworkTest, ABannerDestroyedWhileLoadingHearsNothing) {
