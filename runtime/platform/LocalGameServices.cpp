@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "runtime/platform/PlatformQueue.h"
+#include "runtime/platform/ProfileDatabase.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/scene/SceneObject.h"
 #include "runtime/scene/World.h"
@@ -24,17 +25,19 @@ namespace {
 constexpr int kApplicationId = 0x52737663;
 constexpr int kFormatVersion = 1;
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS scores("
+// The two tables exactly as SQLite keeps them in the file's schema.
+constexpr const char* kCreateScores =
+    "CREATE TABLE scores("
     "  board TEXT PRIMARY KEY NOT NULL,"
     "  score INTEGER NOT NULL,"
     "  updated_at INTEGER NOT NULL"
-    ") WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS achievements("
+    ") WITHOUT ROWID";
+constexpr const char* kCreateAchievements =
+    "CREATE TABLE achievements("
     "  id TEXT PRIMARY KEY NOT NULL,"
     "  unlocked_at INTEGER NOT NULL,"
     "  seq INTEGER NOT NULL"
-    ") WITHOUT ROWID;";
+    ") WITHOUT ROWID";
 
 // Only a higher score replaces the stored one; changes() says whether it did.
 constexpr const char* kUpsertScore =
@@ -54,51 +57,42 @@ constexpr Vec2 kCardSize{920, 1500};
 constexpr float kRowHeight = 96;
 constexpr Color kRowShade = Color::rgb(0xEEF0F6);
 
-bool isDamagedCode(int code) {
-  int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+// A row of either table: a text id and two integers.
+bool isIdAndTwoIntegers(const dbimage::Row& row) {
+  using Type = dbimage::Value::Type;
+  return row.size() == 3 && row[0].type == Type::Text && row[1].type == Type::Integer &&
+         row[2].type == Type::Integer;
 }
 
-// One integer from a pragma, or nullopt with *rc set.
-std::optional<int64_t> pragmaInt(sqlite3* db, const char* sql, int* rc) {
-  sqlite3_stmt* st = nullptr;
-  *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  if (*rc != SQLITE_OK) return std::nullopt;
-  std::optional<int64_t> value;
-  *rc = sqlite3_step(st);
-  if (*rc == SQLITE_ROW) {
-    value = sqlite3_column_int64(st, 0);
-    *rc = SQLITE_OK;
-  }
-  int fin = sqlite3_finalize(st);
-  if (*rc == SQLITE_DONE) *rc = SQLITE_OK;
-  if (*rc == SQLITE_OK) *rc = fin;
-  return value;
+}  // namespace
+
+const DatabaseLayout& LocalGameServices::databaseLayout() {
+  static const DatabaseLayout layout = [] {
+    DatabaseLayout l;
+    l.description = "game services database";
+    l.applicationId = kApplicationId;
+    l.formatVersion = kFormatVersion;
+    // Two rows of one board keep the better score, two of one achievement the earlier
+    // unlock: what the player reached never goes back.
+    l.tables.push_back({"scores", kCreateScores, isIdAndTwoIntegers,
+                        [](const dbimage::Row& first, const dbimage::Row& second) {
+                          return second[1].integer > first[1].integer;
+                        }});
+    l.tables.push_back({"achievements", kCreateAchievements, isIdAndTwoIntegers,
+                        [](const dbimage::Row& first, const dbimage::Row& second) {
+                          return second[1].integer < first[1].integer;
+                        }});
+    l.writeProbe = {
+        "INSERT INTO scores(board, score, updated_at) VALUES ('', 0, 0) ON CONFLICT(board)"
+        " DO UPDATE SET score = excluded.score, updated_at = excluded.updated_at",
+        "INSERT OR IGNORE INTO achievements(id, unlocked_at, seq)"
+        " VALUES ('', 0, (SELECT COALESCE(MAX(seq), 0) + 1 FROM achievements))"};
+    return l;
+  }();
+  return layout;
 }
 
-std::string quickCheck(sqlite3* db, int* rc) {
-  sqlite3_stmt* st = nullptr;
-  *rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
-  if (*rc != SQLITE_OK) return {};
-  std::string result;
-  *rc = sqlite3_step(st);
-  if (*rc == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(st, 0);
-    result = text ? reinterpret_cast<const char*>(text) : "";
-    *rc = SQLITE_OK;
-  }
-  sqlite3_finalize(st);
-  return result;
-}
-
-std::string timestampForName() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-  return text;
-}
+namespace {
 
 std::string localDate(int64_t unixSeconds) {
   std::time_t t = std::time_t(unixSeconds);
@@ -137,83 +131,33 @@ LocalGameServices::LocalGameServices(World& world, std::string databasePath)
     return;
   }
   std::string problem;
-  OpenResult result = openFile(&problem);
-  if (result == OpenResult::Damaged) {
+  bool refused = false;
+  std::error_code ec;
+  fs::path folder = fs::path(path_).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  database_ = ProfileDatabase::open(path_, databaseLayout(), world_.log(), &problem, &refused);
+  if (database_) {
+    db_ = database_->handle();
+    if (prepareAll(&problem)) {
+      persistent_ = true;
+      return;
+    }
     closeDatabase();
-    moveAside(problem);
-    result = openFile(&problem);
   }
-  if (result != OpenResult::Ready) {
-    closeDatabase();
-    world_.log().error("game services: " + problem +
-                       "; scores and achievements are not kept this session");
-    openInMemory();
-    return;
-  }
-  persistent_ = true;
+  if (refused) refusal_ = problem;
+  world_.log().error("game services: " + problem +
+                     "; scores and achievements are not kept this session");
+  openInMemory();
+}
+
+std::string LocalGameServices::refusalOf(const std::string& databasePath) {
+  return ProfileDatabase::refusal(databasePath, databaseLayout());
 }
 
 LocalGameServices::~LocalGameServices() {
   if (PlatformQueue* q = world_.findSystem<PlatformQueue>()) q->cancelOwner(this);
   overlay::dismiss(world_, screen_.get());
   closeDatabase();
-}
-
-LocalGameServices::OpenResult LocalGameServices::openFile(std::string* problem) {
-  std::error_code ec;
-  fs::path folder = fs::path(path_).parent_path();
-  if (!folder.empty()) fs::create_directories(folder, ec);
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    *problem = "cannot open '" + path_ + "': " + sqlite3_errstr(rc);
-    return OpenResult::Unusable;
-  }
-  sqlite3_busy_timeout(db_, 200);
-  auto appId = pragmaInt(db_, "PRAGMA application_id", &rc);
-  if (isDamagedCode(rc)) {
-    *problem = "'" + path_ + "' is damaged";
-    return OpenResult::Damaged;
-  }
-  if (rc != SQLITE_OK) {
-    *problem = "cannot read '" + path_ + "': " + sqlite3_errmsg(db_);
-    return OpenResult::Unusable;
-  }
-  auto version = pragmaInt(db_, "PRAGMA user_version", &rc);
-  auto tables = pragmaInt(db_, "SELECT count(*) FROM sqlite_schema", &rc);
-  if (isDamagedCode(rc)) {
-    *problem = "'" + path_ + "' is damaged";
-    return OpenResult::Damaged;
-  }
-  bool fresh = appId.value_or(0) == 0 && tables.value_or(0) == 0;
-  if (!fresh && appId.value_or(0) != kApplicationId) {
-    *problem = "'" + path_ + "' is not a game services database";
-    return OpenResult::Damaged;
-  }
-  if (!fresh && version.value_or(0) > kFormatVersion) {
-    // A newer game wrote it: leave the player's data for that game alone.
-    *problem = "'" + path_ + "' was written by a newer version of the game";
-    return OpenResult::Unusable;
-  }
-  if (!fresh) {
-    std::string check = quickCheck(db_, &rc);
-    if (isDamagedCode(rc) || (rc == SQLITE_OK && check != "ok")) {
-      *problem = "'" + path_ + "' is damaged";
-      return OpenResult::Damaged;
-    }
-  }
-  std::string setup = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
-  if (fresh)
-    setup += "PRAGMA application_id = " + std::to_string(kApplicationId) +
-             "; PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
-  setup += kSchema;
-  char* message = nullptr;
-  rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) {
-    *problem = "cannot set up '" + path_ + "': " + (message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    return isDamagedCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
-  }
-  return prepareAll(problem) ? OpenResult::Ready : OpenResult::Unusable;
 }
 
 bool LocalGameServices::prepareAll(std::string* problem) {
@@ -244,7 +188,8 @@ void LocalGameServices::openInMemory() {
   std::string problem;
   if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
           SQLITE_OK ||
-      sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, (std::string(kCreateScores) + ";" + kCreateAchievements).c_str(), nullptr,
+                   nullptr, nullptr) != SQLITE_OK ||
       !prepareAll(&problem)) {
     // Out of memory at start-up: the services answer "nothing" from here on.
     world_.log().error("game services: cannot start an in-memory database");
@@ -258,22 +203,12 @@ void LocalGameServices::closeDatabase() {
     sqlite3_finalize(*st);
     *st = nullptr;
   }
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
-
-void LocalGameServices::moveAside(const std::string& why) {
-  std::string target = path_ + ".damaged-" + timestampForName();
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-    target = path_ + ".damaged-" + timestampForName() + "-" + std::to_string(n);
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    std::string from = path_ + suffix;
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, target + suffix, ec);
+  if (database_) {
+    database_.reset();
+  } else if (db_) {
+    sqlite3_close_v2(db_);  // the in-memory database
   }
-  world_.log().warning("game services: " + why + "; moved it to '" + target +
-                       "' and started afresh");
+  db_ = nullptr;
 }
 
 void LocalGameServices::noteWriteFailure(const char* what) {

@@ -7,11 +7,13 @@
 // that file. Every statement is prepared once with bound parameters; board
 // and achievement ids never become SQL text.
 //
-// A damaged or foreign file is moved aside ("services.db.damaged-YYYYmmdd-
-// HHMMSS", with its -wal and -shm files) with one warning, and a fresh one is
-// started. When no file can be used at all (a read-only folder, a file of a
-// newer game version, which is left alone) the services run from memory for
-// the session and one error line says that nothing will be kept.
+// The file is opened and checked as ProfileDatabase.h describes, as the
+// preference store's is: a damaged file of this game is salvaged, another
+// application's file or an older format is moved aside, each with one warning.
+// When no file can be used at all (a read-only folder, a file of a newer game
+// version or an unknown layout, which is left exactly as it was) the services
+// run from memory for the session and one error line says that nothing will be
+// kept; refusal() tells the application, which does not start on such a file.
 //
 // Answers (sign-in, a player's score) come on a later frame after a short
 // latency, through the World's PlatformQueue. Scores and achievements are
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +43,8 @@ namespace rt {
 
 class Button;
 class PlatformQueue;
+class ProfileDatabase;
+struct DatabaseLayout;
 class SceneObject;
 class World;
 
@@ -70,6 +75,13 @@ class LocalGameServices {
   // The database file, empty when running from memory.
   const std::string& path() const { return path_; }
   bool isPersistent() const { return persistent_; }
+  // Why the file was refused (a newer format, an unknown layout), or empty.
+  const std::string& refusal() const { return refusal_; }
+  // The line that refuses the file at `databasePath`, or empty when it would be
+  // used: read only, so the application can ask before anything else is made.
+  static std::string refusalOf(const std::string& databasePath);
+  // The file's layout as ProfileDatabase opens and salvages it (for tests and tools).
+  static const DatabaseLayout& databaseLayout();
 
   void setLatency(float seconds);
   float latency() const { return latency_; }
@@ -114,12 +126,9 @@ class LocalGameServices {
   bool pressClose();
 
  private:
-  enum class OpenResult { Ready, Damaged, Unusable };
-  OpenResult openFile(std::string* problem);
   bool prepareAll(std::string* problem);
   void openInMemory();
   void closeDatabase();
-  void moveAside(const std::string& why);
   void noteWriteFailure(const char* what);
   struct Row {
     std::string name, value;
@@ -129,9 +138,11 @@ class LocalGameServices {
   World& world_;
   PlatformQueue& queue_;
   std::string path_;
+  std::string refusal_;
   bool persistent_ = false;
   float latency_ = kDefaultLatency;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<ProfileDatabase> database_;  // the file; null when running from memory
+  sqlite3* db_ = nullptr;                       // database_'s connection, or the memory one
   sqlite3_stmt* upsertScore_ = nullptr;
   sqlite3_stmt* selectScore_ = nullptr;
   sqlite3_stmt* selectBoards_ = nullptr;

@@ -22,6 +22,8 @@
 #include <system_error>
 #include <utility>
 
+#include "runtime/platform/ProfileDatabase.h"
+
 namespace fs = std::filesystem;
 
 namespace rt {
@@ -33,17 +35,14 @@ constexpr int kApplicationId = 0x52696e67;
 // Version of the table layout below; a file with another version is not ours to read.
 constexpr int kFormatVersion = 1;
 
-// The whole layout: one row per key. Written in one transaction with the file's marks.
-std::string createSchemaSql() {
-  return "PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
-         "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";" +
-         "CREATE TABLE prefs("
-         "  key TEXT PRIMARY KEY NOT NULL,"
-         // Spelled with OR: an IN list would build a temporary table at every insert.
-         "  kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'),"
-         "  value"  // no declared type: each value keeps the storage class it was bound with
-         ") WITHOUT ROWID;";
-}
+// The whole layout: one row per key, exactly as SQLite keeps it in the file's schema.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    // Spelled with OR: an IN list would build a temporary table at every insert.
+    "  kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'),"
+    "  value"  // no declared type: each value keeps the storage class it was bound with
+    ") WITHOUT ROWID";
 
 constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 constexpr const char* kUpsert =
@@ -94,70 +93,6 @@ std::string formatFloat(float value) {
   return std::string(text, result.ptr);
 }
 
-bool isDamagedCode(int code) {
-  int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string localTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-  return text;
-}
-
-// The companion files SQLite may keep next to a database.
-constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
-
-// Renames the database and its companions to "<path>.damaged-<time>[-n]<suffix>".
-// Returns the new name of the database, or empty (with *error set) on failure.
-std::string moveAside(const std::string& path, std::string* error) {
-  std::string base = path + ".damaged-" + localTimestamp();
-  auto taken = [](const std::string& name) {
-    for (const char* suffix : kCompanionSuffixes) {
-      if (fs::exists(fs::symlink_status(name + suffix))) return true;
-    }
-    return false;
-  };
-  std::string target = base;
-  for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
-  for (const char* suffix : kCompanionSuffixes) {
-    std::string from = path + suffix;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, target + suffix, ec);
-    if (ec) {
-      *error = "cannot move the damaged profile database '" + from + "' aside: " + ec.message();
-      return {};
-    }
-  }
-  return target;
-}
-
-// Prepares and runs one statement, returning the text in its first row (empty if none).
-std::string queryText(sqlite3* db, const char* sql, int* rc) {
-  sqlite3_stmt* stmt = nullptr;
-  std::string value;
-  *rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-  if (*rc == SQLITE_OK) {
-    *rc = sqlite3_step(stmt);
-    if (*rc == SQLITE_ROW) {
-      if (const unsigned char* text = sqlite3_column_text(stmt, 0)) {
-        value.assign(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(stmt, 0)));
-      }
-    }
-    if (*rc == SQLITE_ROW || *rc == SQLITE_DONE) *rc = SQLITE_OK;
-  }
-  sqlite3_finalize(stmt);
-  return value;
-}
-
-int queryInt(sqlite3* db, const char* sql, int* rc) {
-  return int(std::strtol(queryText(db, sql, rc).c_str(), nullptr, 10));
-}
-
 // Creates the profile folder if needed and checks that it can be written: SQLite creates
 // its -wal file next to the database, and a damaged file must be renamed.
 bool prepareFolder(const std::string& folder, std::string* error) {
@@ -193,35 +128,86 @@ int lockFolder(const std::string& folder, std::string* error) {
   return -1;
 }
 
-// Refuses what is in the database's place if it is no file or cannot be written.
-bool checkDatabaseFile(const std::string& path, std::string* error) {
-  std::error_code ec;
-  auto status = fs::status(path, ec);
-  if (!fs::exists(status)) return true;
-  if (!fs::is_regular_file(status)) {
-    *error = "the profile database '" + path +
-             "' is not a regular file; move it away or choose another folder with --profile";
-    return false;
-  }
-  // Playing on without saving would lose the player's progress without notice, so a
-  // read-only database is refused like an unwritable folder.
-  if (::access(path.c_str(), W_OK) != 0) {
-    *error = "the profile database '" + path + "' is read-only (" + std::strerror(errno) +
-             "); make it writable or choose another folder with --profile";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Opening
 
+namespace {
+
+using dbimage::Row;
+using DbValue = dbimage::Value;
+
+// The value a row holds, when its kind and storage class agree: what a read gives back.
+std::optional<std::variant<int, float, std::string>> valueOf(const Row& row) {
+  if (row.size() != 3 || row[0].type != DbValue::Type::Text || row[1].type != DbValue::Type::Text)
+    return std::nullopt;
+  const std::string& kind = row[1].bytes;
+  const DbValue& v = row[2];
+  if (kind == "int" && v.type == DbValue::Type::Integer) {
+    if (v.integer >= std::numeric_limits<int>::min() && v.integer <= std::numeric_limits<int>::max())
+      return int(v.integer);
+  } else if (kind == "float" && v.type == DbValue::Type::Real) {
+    return float(v.real);
+  } else if (kind == "float" && v.type == DbValue::Type::Integer) {
+    return float(v.integer);
+  } else if (kind == "float" && v.type == DbValue::Type::Null) {
+    return std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+  } else if (kind == "string" && v.type == DbValue::Type::Text) {
+    return v.bytes;
+  }
+  return std::nullopt;
+}
+
+std::string textOf(const std::variant<int, float, std::string>& value) {
+  if (const int* i = std::get_if<int>(&value)) return std::to_string(*i);
+  if (const float* f = std::get_if<float>(&value)) return formatFloat(*f);
+  return std::get<std::string>(value);
+}
+
+PrefStore::Entry entryOf(const Row& row) {
+  auto value = valueOf(row);
+  return {row[0].bytes, kindName(value->index()), textOf(*value)};
+}
+
+}  // namespace
+
+DatabaseLayout PrefStore::databaseLayout(MergeRule merge) {
+  DatabaseLayout layout;
+  layout.description = "profile database";
+  layout.applicationId = kApplicationId;
+  layout.formatVersion = kFormatVersion;
+  DatabaseLayout::Table table;
+  table.name = "prefs";
+  table.createSql = kCreateTable;
+  table.accepts = [](const Row& row) { return valueOf(row).has_value(); };
+  table.prefersSecond = [merge = std::move(merge)](const Row& first, const Row& second) {
+    PrefStore::Entry a = entryOf(first), b = entryOf(second);
+    const PrefStore::Entry& kept = merge ? merge(a, b) : PrefStore::defaultMerge(a, b);
+    return &kept == &b;
+  };
+  layout.tables.push_back(std::move(table));
+  // One write of each kind, new and replacing, as commits make them.
+  layout.writeProbe = {
+      "INSERT INTO prefs(key, kind, value) VALUES ('', 'int', 0), ('', 'float', 0.5),"
+      " ('', 'string', '') ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
+      " value = excluded.value"};
+  return layout;
+}
+
+const PrefStore::Entry& PrefStore::defaultMerge(const Entry& first, const Entry& second) {
+  if (first.kind == "int" && second.kind == "int") {
+    long long a = std::strtoll(first.value.c_str(), nullptr, 10);
+    long long b = std::strtoll(second.value.c_str(), nullptr, 10);
+    return b > a ? second : first;
+  }
+  return first;
+}
+
 PrefStore::PrefStore(std::string path, Log& log) : path_(std::move(path)), log_(log) {}
 
 std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log,
-                                           std::string* error) {
+                                           std::string* error, MergeRule merge) {
   std::string ignored;
   if (!error) error = &ignored;
   if (!prepareFolder(folder, error)) return nullptr;
@@ -235,147 +221,44 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log,
   } lockGuard{folderLock};  // released unless a store takes it over
 
   std::string path = (fs::path(folder) / kFileName).string();
-  if (!checkDatabaseFile(path, error)) return nullptr;
+  auto database = ProfileDatabase::open(path, databaseLayout(std::move(merge)), log, error);
+  if (!database) return nullptr;
 
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<PrefStore> store(new PrefStore(path, log));
-    std::string problem;  // why the file is damaged, or the error message
-    OpenResult result = store->connect(&problem);
-    if (result == OpenResult::Ready) {
-      store->folderLock_ = std::exchange(folderLock, -1);
-      return store;
-    }
-    if (result == OpenResult::Failed) {
-      *error = problem;
-      return nullptr;
-    }
-    if (attempt > 0) {  // the file just created is unusable too
-      *error = "the profile database '" + path + "' " + problem;
-      return nullptr;
-    }
-    store.reset();  // closes the damaged file before it is renamed
-    std::string newName = moveAside(path, error);
-    if (newName.empty()) return nullptr;
-    log.warning("the profile database '" + path + "' " + problem + "; moved it to '" + newName +
-                "' and started a fresh profile");
+  std::unique_ptr<PrefStore> store(new PrefStore(path, log));
+  store->db_ = database->handle();
+  switch (database->outcome()) {
+    case ProfileDatabase::Outcome::Opened: store->report_.outcome = OpenReport::Outcome::Opened; break;
+    case ProfileDatabase::Outcome::Created: store->report_.outcome = OpenReport::Outcome::Created; break;
+    case ProfileDatabase::Outcome::Salvaged: store->report_.outcome = OpenReport::Outcome::Salvaged; break;
+    case ProfileDatabase::Outcome::MovedAside:
+      store->report_.outcome = OpenReport::Outcome::MovedAside;
+      break;
   }
-  return nullptr;
-}
-
-// Checks that the open file is this game's database, creates it when new, loads it and
-// prepares the statements. On Damaged, *problem says what is wrong with the file.
-PrefStore::OpenResult PrefStore::connect(std::string* problem) {
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  store->report_.movedTo = database->movedTo();
+  store->database_ = std::move(database);
+  int rc = store->load();
   if (rc != SQLITE_OK) {
-    *problem = "cannot open the profile database '" + path_ +
-               "': " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    return OpenResult::Failed;
+    *error = "cannot read the profile database '" + path + "': " + sqlite3_errstr(rc);
+    return nullptr;
   }
-  sqlite3_extended_result_codes(db_, 1);
-  // Leave a foreign or damaged file exactly as it was if it is about to be moved aside.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  auto failed = [&](const std::string& what) {
-    *problem = what + " '" + path_ + "': " + sqlite3_errmsg(db_);
-    return OpenResult::Failed;
-  };
-  auto damaged = [&](const std::string& why) {
-    *problem = why;
-    return OpenResult::Damaged;
-  };
-  // Sorts a failed step: a damaged file, a profile in use, or any other error.
-  auto classify = [&](int code, const char* what) {
-    if (isDamagedCode(code)) {
-      return damaged(std::string("is damaged (") + sqlite3_errstr(code) + ")");
-    }
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) {
-      *problem = "the profile database '" + path_ +
-                 "' is locked by another program; close it and start again";
-      return OpenResult::Failed;
-    }
-    return failed(what);
-  };
-
-  // The store is the only user of the file: holding SQLite's lock for the whole session
-  // spares the shared-memory index (no -shm file, fewer system calls per commit).
-  queryText(db_, "PRAGMA locking_mode = EXCLUSIVE", &rc);
-  if (rc != SQLITE_OK) return failed("cannot open the profile database");
-
-  // The first read of the file: a text file or random bytes fail here.
-  int applicationId = queryInt(db_, "PRAGMA application_id", &rc);
-  if (rc != SQLITE_OK) return classify(rc, "cannot read the profile database");
-  int formatVersion = queryInt(db_, "PRAGMA user_version", &rc);
-  if (rc != SQLITE_OK) return classify(rc, "cannot read the profile database");
-  int tableCount = queryInt(db_, "SELECT count(*) FROM sqlite_schema", &rc);
-  if (rc != SQLITE_OK) return classify(rc, "cannot read the profile database");
-
-  bool fresh = applicationId == 0 && tableCount == 0;
-  if (!fresh) {
-    if (applicationId != kApplicationId) return damaged("is not this game's database");
-    if (formatVersion > kFormatVersion) {
-      // A newer game wrote it: refuse rather than move the player's progress aside.
-      *problem = "the profile database '" + path_ + "' was written by a newer version of the game" +
-                 " (format " + std::to_string(formatVersion) + "; this version reads format " +
-                 std::to_string(kFormatVersion) + "); start that version, or choose another" +
-                 " profile with --profile";
-      return OpenResult::Failed;
-    }
-    if (formatVersion != kFormatVersion) {
-      return damaged("has an unknown format version " + std::to_string(formatVersion));
-    }
-    std::string verdict = queryText(db_, "PRAGMA quick_check(1)", &rc);
-    if (rc != SQLITE_OK) return classify(rc, "cannot check the profile database");
-    if (verdict != "ok") {
-      std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // keep the log line one line
-      return damaged("is damaged (" + verdict + ")");
-    }
-  }
-
-  std::string mode = queryText(db_, "PRAGMA journal_mode = WAL", &rc);
-  if (rc != SQLITE_OK) return classify(rc, "cannot switch the profile database to WAL");
-  if (mode != "wal") {
-    *problem = "cannot switch the profile database '" + path_ + "' to WAL (mode " + mode + ")";
-    return OpenResult::Failed;
-  }
-  queryText(db_, "PRAGMA synchronous = NORMAL", &rc);
-  if (rc != SQLITE_OK) return failed("cannot configure the profile database");
-
-  if (fresh) {
-    std::string sql = "BEGIN IMMEDIATE;" + createSchemaSql() + "COMMIT;";
-    rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      int code = rc;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return classify(code, "cannot create the profile database");
-    }
-  }
-
-  rc = load();
-  if (rc != SQLITE_OK) return classify(rc, "cannot read the profile database");
+  store->report_.valuesKept = store->slots_.size();
 
   const struct {
     sqlite3_stmt** stmt;
     const char* sql;
-  } statements[] = {{&begin_, "BEGIN IMMEDIATE"},
-                    {&commit_, "COMMIT"},
-                    {&rollback_, "ROLLBACK"},
-                    {&upsert_, kUpsert}};
+  } statements[] = {{&store->begin_, "BEGIN IMMEDIATE"},
+                    {&store->commit_, "COMMIT"},
+                    {&store->rollback_, "ROLLBACK"},
+                    {&store->upsert_, kUpsert}};
   for (const auto& s : statements) {
-    rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
-    if (rc != SQLITE_OK) return classify(rc, "cannot prepare the profile database");
+    rc = sqlite3_prepare_v3(store->db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      *error = "cannot prepare the profile database '" + path + "': " + sqlite3_errmsg(store->db_);
+      return nullptr;
+    }
   }
-  // Take the write lock now, so another program holding the file is reported at open.
-  rc = sqlite3_step(begin_);
-  sqlite3_reset(begin_);
-  if (rc != SQLITE_DONE) return classify(rc, "cannot lock the profile database");
-  rc = sqlite3_step(commit_);
-  sqlite3_reset(commit_);
-  if (rc != SQLITE_DONE) return classify(rc, "cannot lock the profile database");
-
-  // From here on, closing checkpoints the log into the database as usual.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  return OpenResult::Ready;
+  store->folderLock_ = std::exchange(folderLock, -1);
+  return store;
 }
 
 int PrefStore::load() {
@@ -385,30 +268,37 @@ int PrefStore::load() {
   size_t ignoredRows = 0;
   std::string firstIgnored;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    auto text = [&](int column) {
-      const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
-      return std::string(data ? data : "", size_t(sqlite3_column_bytes(select, column)));
-    };
-    std::string key = text(0);
-    std::string kind = text(1);
-    int type = sqlite3_column_type(select, 2);
-    std::optional<Value> value;
-    if (kind == "int" && type == SQLITE_INTEGER) {
-      sqlite3_int64 number = sqlite3_column_int64(select, 2);
-      if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-        value = int(number);
-    } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      value = float(sqlite3_column_double(select, 2));
-    } else if (kind == "float" && type == SQLITE_NULL) {
-      value = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
-    } else if (kind == "string" && type == SQLITE_TEXT) {
-      value = text(2);
+    Row row(3);
+    for (int column = 0; column < 3; ++column) {
+      DbValue& v = row[size_t(column)];
+      switch (sqlite3_column_type(select, column)) {
+        case SQLITE_INTEGER:
+          v.type = DbValue::Type::Integer;
+          v.integer = sqlite3_column_int64(select, column);
+          break;
+        case SQLITE_FLOAT:
+          v.type = DbValue::Type::Real;
+          v.real = sqlite3_column_double(select, column);
+          break;
+        case SQLITE_TEXT: {
+          v.type = DbValue::Type::Text;
+          const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+          v.bytes.assign(data ? data : "", size_t(sqlite3_column_bytes(select, column)));
+          break;
+        }
+        case SQLITE_BLOB:
+          v.type = DbValue::Type::Blob;
+          break;
+        default:
+          break;
+      }
     }
+    auto value = valueOf(row);
     if (!value) {
-      if (ignoredRows++ == 0) firstIgnored = key;
+      if (ignoredRows++ == 0) firstIgnored = row[0].bytes;
       continue;
     }
-    slots_.emplace(std::move(key), Slot{std::move(*value)});
+    slots_.emplace(std::move(row[0].bytes), Slot{std::move(*value)});
   }
   sqlite3_finalize(select);
   if (rc != SQLITE_DONE) return rc;
@@ -423,14 +313,16 @@ int PrefStore::load() {
 
 PrefStore::~PrefStore() {
   if (begin_) {  // fully opened: a normal exit keeps every write
+    // A failure that was already under way is the owner's to report (writesFailing()).
+    bool alreadyFailing = commitFailures_ > 0;
     commit();
-    if (!dirty_.empty()) {
+    if (!dirty_.empty() && !alreadyFailing) {
       log_.error("could not save " + std::to_string(dirty_.size()) + " change(s) of progress to '" +
-                 path_ + "' before closing");
+                 path_ + "' before closing: " + writeFailure_);
     }
   }
   for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_}) sqlite3_finalize(stmt);
-  sqlite3_close_v2(db_);
+  database_.reset();  // closes (and checkpoints) before the folder is free for another game
   if (folderLock_ >= 0) ::close(folderLock_);
 }
 
@@ -551,10 +443,18 @@ bool PrefStore::writeDirty(std::string* message) {
 }
 
 void PrefStore::commit() {
+  commitWrites();
+  // A failed sync is retried at every commit until it succeeds, so that the failure's
+  // notice goes as soon as the disk is back.
+  if (syncFailures_ > 0 && commitFailures_ == 0) syncLog();
+}
+
+void PrefStore::commitWrites() {
   if (dirty_.empty()) return;
   std::string message;
   if (!writeDirty(&message)) {
     // Nothing is cleared: the same writes (with any newer values) go out next time.
+    writeFailure_ = message;
     noteFailure(commitFailures_,
                 "could not save progress to '" + path_ + "': " + message + "; will retry");
     return;
@@ -563,11 +463,16 @@ void PrefStore::commit() {
   dirty_.clear();
   unsynced_ = true;
   noteSuccess(commitFailures_, "progress saved to '" + path_ + "' again");
+  if (syncFailures_ == 0) writeFailure_.clear();
 }
 
 void PrefStore::save() {
-  commit();
-  if (!unsynced_) return;
+  commitWrites();
+  syncLog();
+}
+
+bool PrefStore::syncLog() {
+  if (!unsynced_) return true;
   // Committed frames sit in the write-ahead log, which synchronous=NORMAL does not sync
   // at commit. Syncing the log now makes every frame in it durable (as synchronous=FULL
   // would at each commit); older frames were checkpointed into the database, and a
@@ -576,12 +481,15 @@ void PrefStore::save() {
   int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
   if (rc == SQLITE_OK && wal && wal->pMethods) rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
   if (rc != SQLITE_OK) {
+    writeFailure_ = sqlite3_errstr(rc);
     noteFailure(syncFailures_, "could not sync progress to the disk ('" + path_ +
-                                   "'): " + sqlite3_errstr(rc) + "; will retry at the next save");
-    return;
+                                   "'): " + writeFailure_ + "; will retry");
+    return false;
   }
   unsynced_ = false;
   noteSuccess(syncFailures_, "progress synced to the disk ('" + path_ + "') again");
+  if (commitFailures_ == 0) writeFailure_.clear();
+  return true;
 }
 
 void PrefStore::noteFailure(int& failures, const std::string& line) {

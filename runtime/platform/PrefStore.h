@@ -1,6 +1,8 @@
 // The player's progress: a typed key-value store kept in one SQLite database.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +16,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace rt {
+
+class ProfileDatabase;
+struct DatabaseLayout;
 
 // Maps a text key to an int (32-bit), a float (32-bit IEEE, stored widened to a double
 // so it reads back bit for bit) or a string (any bytes). All values are loaded into
@@ -31,7 +36,8 @@ namespace rt {
 // - Destruction commits whatever is pending, so a normal exit loses nothing.
 // A commit that fails (full disk, I/O error) keeps its writes pending and retries them at
 // the next commit, logging the first failure and the recovery once each; reads keep
-// returning the newest values meanwhile.
+// returning the newest values meanwhile. writesFailing() tells the game, which says so
+// on screen (see SaveWatch.h).
 //
 // One store per profile folder: the store holds a lock on the folder for its lifetime
 // and is the only writer of its database. Main loop only (not thread-safe). It keeps a
@@ -44,16 +50,39 @@ class PrefStore {
     std::string value;  // decimal for numbers (floats in shortest exact form)
   };
 
-  // Opens, creating if needed, the store in `folder` (database file "prefs.db").
-  // A damaged file, or a foreign one (not this game's database), is moved aside together
-  // with its -wal and -shm files as "prefs.db.damaged-YYYYmmdd-HHMMSS" (the same name
-  // plus "-wal"/"-shm", so SQLite can still open the pair), one warning line on `log`
-  // (which echoes warnings to stderr) says so and where, and the store starts empty.
-  // A folder that cannot be created or written, a read-only database file, or a profile
-  // already open in another running game: returns null and sets *error (if given) to one
-  // line naming the folder or file. The game does not run when it could not keep the
-  // player's progress.
-  static std::unique_ptr<PrefStore> open(const std::string& folder, Log& log, std::string* error);
+  // How the open found the database file.
+  struct OpenReport {
+    enum class Outcome {
+      Opened,      // this game's file, whole
+      Created,     // no file (or an empty one): the store starts empty
+      Salvaged,    // damaged: what could be read is in a fresh file, the damaged one aside
+      MovedAside,  // another application's file or an older format, moved aside untouched
+    } outcome = Outcome::Created;
+    size_t valuesKept = 0;  // values read from the file (all of them, unless Salvaged)
+    std::string movedTo;    // the damaged or foreign file's new name (Salvaged, MovedAside)
+  };
+
+  // Of two values that a damaged file holds for one key, in the order they were read,
+  // the one the salvage keeps (one of the two arguments). The game passes the rules
+  // for its own keys; defaultMerge keeps the larger of two ints, otherwise the first.
+  using MergeRule = std::function<const Entry&(const Entry& first, const Entry& second)>;
+  static const Entry& defaultMerge(const Entry& first, const Entry& second);
+
+  // Opens, creating if needed, the store in `folder` (database file "prefs.db"). What is
+  // found in the file's place is sorted as ProfileDatabase.h describes: a damaged file of
+  // this game is salvaged (`merge`, or defaultMerge, settles two rows of one key), another
+  // application's file or an older format is moved aside, each with one warning line on
+  // `log` (which echoes warnings to stderr) naming the new file; openReport() says which.
+  // A folder that cannot be created or written, a read-only database file, a profile
+  // already open in another running game, or a file written by a newer version of the
+  // game or in a layout it does not know (which is left exactly as it was): returns null
+  // and sets *error (if given) to one line naming the folder or file. The game does not
+  // run when it could not keep the player's progress.
+  static std::unique_ptr<PrefStore> open(const std::string& folder, Log& log, std::string* error,
+                                         MergeRule merge = {});
+  // The file's layout as ProfileDatabase opens and salvages it (for tests and tools).
+  static DatabaseLayout databaseLayout(MergeRule merge = {});
+
   ~PrefStore();
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
@@ -81,6 +110,12 @@ class PrefStore {
   const std::string& path() const { return path_; }
   // Writes not yet in the database (pending after a failed commit, or before commit()).
   size_t pendingCount() const { return dirty_.size(); }
+  const OpenReport& openReport() const { return report_; }
+  // True from a commit or a sync that failed until the next one that succeeds (commits
+  // retry a failed sync too); writeFailure() says why, in a few words ("database or disk
+  // is full"), and is empty while writes succeed.
+  bool writesFailing() const { return commitFailures_ > 0 || syncFailures_ > 0; }
+  const std::string& writeFailure() const { return writeFailure_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -91,13 +126,13 @@ class PrefStore {
   };
   using SlotMap = std::map<std::string, Slot, std::less<>>;
 
-  enum class OpenResult { Ready, Damaged, Failed };
-
   PrefStore(std::string path, Log& log);
-  // Checks, creates if new and loads the open database file; *problem says why not.
-  OpenResult connect(std::string* problem);
   // Reads every row into slots_; returns an SQLite result code.
   int load();
+  // commit() without the retry of a failed sync.
+  void commitWrites();
+  // Syncs the log to the disk; false (logged once) on failure.
+  bool syncLog();
   void set(std::string_view key, Value value);
   // The value of `key` if it holds kind `Kind`; logs the mismatch once otherwise.
   template <typename Kind>
@@ -111,7 +146,8 @@ class PrefStore {
   std::string path_;
   Log& log_;
   int folderLock_ = -1;  // held for the store's life: one running game per profile
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<ProfileDatabase> database_;
+  sqlite3* db_ = nullptr;  // database_'s connection
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
@@ -121,6 +157,8 @@ class PrefStore {
   bool unsynced_ = false;   // committed writes not yet synced by save()
   int commitFailures_ = 0;  // failed commits in a row
   int syncFailures_ = 0;    // failed syncs in a row
+  std::string writeFailure_;
+  OpenReport report_;
 };
 
 // The per-user profile folder: $XDG_DATA_HOME/ringrise, or $HOME/.local/share/ringrise

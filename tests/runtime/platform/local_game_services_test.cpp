@@ -120,31 +120,53 @@ TEST_F(LocalGameServicesTest, SignInTakesALatencyThenTellsEveryListenerOnce) {
   EXPECT_EQ(done, 1);
 }
 
-TEST_F(LocalGameServicesTest, ADamagedFileIsMovedAsideAndAFreshOneStarted) {
+// Every kind of file in the database's place is in profile_database_test.cpp; here, what
+// the services make of a salvage and of a refusal.
+TEST_F(LocalGameServicesTest, ADamagedFileIsSalvagedAndTheBestScoresStay) {
   {
-    std::ofstream junk(dbPath());
-    junk << "this is not a database, just some text long enough to be looked at";
+    auto s = open();
+    s->reportScore("levels", 57);
+    s->reportScore("best", 9000);
+    s->unlockAchievement("level_50");
   }
+  // Two cells of the scores' page swapped: their keys are out of order.
+  std::string bytes;
+  {
+    std::ifstream in(dbPath(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 2 * 4096u);
+  size_t pointers = 4096 + 8;
+  std::swap(bytes[pointers], bytes[pointers + 2]);
+  std::swap(bytes[pointers + 1], bytes[pointers + 3]);
+  std::ofstream(dbPath(), std::ios::binary | std::ios::trunc) << bytes;
+
   auto s = open();
   EXPECT_TRUE(s->isPersistent());
-  EXPECT_TRUE(world.log().contains("is damaged; moved it to"));
-  EXPECT_TRUE(s->reportScore("best", 1));
-  int asides = 0;
-  for (auto& e : fs::directory_iterator(folder.path()))
-    if (e.path().filename().string().find(".damaged-") != std::string::npos) ++asides;
-  EXPECT_EQ(asides, 1);
+  EXPECT_TRUE(world.log().contains("kept 3 value(s) in a fresh database"));
+  EXPECT_EQ(s->bestScore("levels"), 57);
+  EXPECT_EQ(s->bestScore("best"), 9000);
+  EXPECT_TRUE(s->isUnlocked("level_50"));
+  EXPECT_TRUE(s->reportScore("levels", 58));
 }
 
-TEST_F(LocalGameServicesTest, AForeignDatabaseIsNotTouchedInPlace) {
+TEST_F(LocalGameServicesTest, ANewerFileIsRefusedAndLeftAsItWas) {
+  open()->reportScore("levels", 57);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+  auto before = fs::file_size(dbPath());
+  EXPECT_NE(LocalGameServices::refusalOf(dbPath()).find("newer version of the game (format 7"),
+            std::string::npos);
   auto s = open();
-  EXPECT_TRUE(world.log().contains("not a game services database"));
-  EXPECT_TRUE(s->reportScore("best", 1));
-  EXPECT_EQ(s->bestScore("best"), 1);
+  EXPECT_FALSE(s->isPersistent());
+  EXPECT_EQ(s->refusal(), LocalGameServices::refusalOf(dbPath()));
+  EXPECT_TRUE(world.log().contains("not kept this session"));
+  s.reset();
+  EXPECT_EQ(fs::file_size(dbPath()), before);
+  EXPECT_FALSE(fs::exists(dbPath() + "-wal"));
+  EXPECT_EQ(LocalGameServices::refusalOf(folder / "missing.db"), "");
 }
 
 TEST_F(LocalGameServicesTest, AnUnusableFolderRunsFromMemoryForTheSession) {

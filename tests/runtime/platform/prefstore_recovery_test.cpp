@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -32,19 +33,14 @@ void writeFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-std::string randomBytes(size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = char(random());
-  return bytes;
-}
-
-// Files in `folder` whose names start with "prefs.db.damaged-".
-std::vector<std::string> damagedCopies(const std::string& folder) {
+// Files in `folder` whose names start with "prefs.db.<tag>-" (any tag when empty).
+std::vector<std::string> movedCopies(const std::string& folder, const std::string& tag = "") {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("prefs.db.damaged-", 0) == 0) names.push_back(entry.path().string());
+    bool moved = tag.empty() ? name.rfind("prefs.db.", 0) == 0 && name.find('-') != std::string::npos
+                             : name.rfind("prefs.db." + tag + "-", 0) == 0;
+    if (moved) names.push_back(entry.path().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -104,76 +100,13 @@ TEST_F(PrefStoreKill, AKilledProcessKeepsEveryCommittedFrame) {
 
 // ---------------------------------------------------------------------------------------
 
-class PrefStoreDamage : public PrefStoreFixture {
- protected:
-  // Opens over whatever is in place, checks the one log line and the fresh, working store,
-  // and returns the damaged copy's path.
-  std::string openOverDamage(const std::string& expectedReason) {
-    auto store = open();
-    if (!store) return {};
-    EXPECT_TRUE(store->dump().empty());
-    EXPECT_EQ(log.captured().size(), 1u);
-    auto copies = damagedCopies(folder.path());
-    EXPECT_FALSE(copies.empty());
-    if (copies.empty() || log.captured().empty()) return {};
-    const std::string& line = log.captured().front();
-    EXPECT_NE(line.find(dbPath()), std::string::npos) << line;
-    EXPECT_NE(line.find(expectedReason), std::string::npos) << line;
-    EXPECT_NE(line.find("moved it to '" + copies.front() + "'"), std::string::npos) << line;
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-
-    store->setInt("level", 1);
-    store.reset();
-    auto reopened = open();
-    EXPECT_TRUE(reopened && reopened->getInt("level") == 1);
-    EXPECT_EQ(log.captured().size(), 1u) << "the fresh store was moved aside again";
-    return copies.front();
-  }
-};
-
-struct DamagedContent {
-  const char* name;
-  std::string bytes;
-  const char* reason;
-};
-
-TEST_F(PrefStoreDamage, ADamagedOrForeignFileIsMovedAsideAndTheStoreStartsEmpty) {
-  const DamagedContent cases[] = {
-      {"random bytes", randomBytes(8192, 7), "is damaged"},
-      {"a text file", "level=12\ncoin=400\nthis is not a database\n", "is damaged"},
-      {"an SQLite header over garbage", std::string("SQLite format 3\0", 16) + randomBytes(4080, 9),
-       "is damaged"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeFile(dbPath(), c.bytes);
-    std::string copy = openOverDamage(c.reason);
-    EXPECT_EQ(readFile(copy), c.bytes) << "the damaged file must be kept as it was";
-    for (const auto& leftover : damagedCopies(folder.path())) fs::remove(leftover);
-    fs::remove(dbPath());
-    fs::remove(dbPath() + "-wal");
-    log.clearCaptured();
-  }
-}
-
-TEST_F(PrefStoreDamage, AnotherProgramsDatabaseIsMovedAsideUntouched) {
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "CREATE TABLE prefs(key, kind, value); INSERT INTO prefs VALUES(1,2,3);",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
-  }
-  std::string original = readFile(dbPath());
-  std::string copy = openOverDamage("is not this game's database");
-  EXPECT_EQ(readFile(copy), original);
-}
+// Damaged, foreign and other versions' files in general are in profile_database_test.cpp;
+// these are the store's own words and names for them.
+class PrefStoreDamage : public PrefStoreFixture {};
 
 // A profile written by a newer game is the player's progress, not damage: it is refused
-// and left exactly where it is; only a version that no game wrote is moved aside.
-TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndLeftInPlace) {
+// and left exactly where it is; an older format is moved aside.
+TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndAnOlderOneMovedAside) {
   auto stampVersion = [&](int version) {
     {
       auto store = open();
@@ -192,40 +125,40 @@ TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndLeftInPlace) {
   std::string error;
   auto store = rt::PrefStore::open(folder.path(), log, &error);
   EXPECT_FALSE(store);
-  EXPECT_NE(error.find(dbPath()), std::string::npos) << error;
-  EXPECT_NE(error.find("was written by a newer version of the game (format 2"), std::string::npos)
+  EXPECT_NE(error.find("the profile database '" + dbPath() +
+                       "' was written by a newer version of the game (format 2; this version"
+                       " reads format 1); start the version of the game that wrote it, or"
+                       " choose another profile with --profile"),
+            std::string::npos)
       << error;
-  EXPECT_EQ(error.find('\n'), std::string::npos);
-  EXPECT_TRUE(damagedCopies(folder.path()).empty());
+  EXPECT_TRUE(movedCopies(folder.path()).empty());
   EXPECT_EQ(readFile(dbPath()), original);
 
   fs::remove(dbPath());
   stampVersion(0);
-  openOverDamage("has an unknown format version 0");
+  original = readFile(dbPath());
+  store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->openReport().outcome, rt::PrefStore::OpenReport::Outcome::MovedAside);
+  EXPECT_TRUE(store->dump().empty());
+  ASSERT_EQ(movedCopies(folder.path(), "older").size(), 1u);
+  EXPECT_EQ(store->openReport().movedTo, movedCopies(folder.path(), "older").front());
+  EXPECT_EQ(readFile(store->openReport().movedTo), original);
+  EXPECT_TRUE(log.contains("has the older format 0; moved it to '" + store->openReport().movedTo +
+                           "' untouched and started a fresh one"));
 }
 
-TEST_F(PrefStoreDamage, TheLogAndIndexFilesMoveWithTheDamagedFile) {
+TEST_F(PrefStoreDamage, TheLogAndIndexFilesMoveWithTheFile) {
   writeFile(dbPath(), "not a database");
   writeFile(dbPath() + "-wal", "old log");
   writeFile(dbPath() + "-shm", "old index");
-  std::string copy = openOverDamage("is damaged");
+  auto store = open();
+  ASSERT_TRUE(store);
+  const std::string& copy = store->openReport().movedTo;
+  EXPECT_EQ(readFile(copy), "not a database");
   EXPECT_EQ(readFile(copy + "-wal"), "old log");
   EXPECT_EQ(readFile(copy + "-shm"), "old index");
-}
-
-TEST_F(PrefStoreDamage, AStoreWithAGarbledPageIsMovedAside) {
-  {
-    auto store = open();
-    ASSERT_TRUE(store);
-    for (int i = 1; i <= 36; ++i) store->setString("ball" + std::to_string(i), "isAvailable");
-    store->setInt("level", 40);
-  }
-  // Page 1 is the header and the schema; page 2 holds the rows.
-  std::string bytes = readFile(dbPath());
-  ASSERT_GE(bytes.size(), 2 * 4096u);
-  bytes.replace(4096, 4096, randomBytes(4096, 3));
-  writeFile(dbPath(), bytes);
-  openOverDamage("is damaged");
+  EXPECT_TRUE(log.contains("is not an SQLite database; moved it to '" + copy + "'"));
 }
 
 TEST_F(PrefStoreDamage, RowsEditedByHandIntoAnUnknownKindAreSkippedWithOneWarning) {
@@ -249,23 +182,192 @@ TEST_F(PrefStoreDamage, RowsEditedByHandIntoAnUnknownKindAreSkippedWithOneWarnin
   EXPECT_TRUE(store->dump().empty());
   ASSERT_EQ(log.captured().size(), 1u);
   EXPECT_TRUE(log.contains("ignored 3 preference(s)"));
-  EXPECT_TRUE(damagedCopies(folder.path()).empty()) << "a readable file is kept in place";
+  EXPECT_TRUE(movedCopies(folder.path()).empty()) << "a readable file is kept in place";
   // The game's next write replaces such a row.
   store->setInt("coin", 4);
   store.reset();
   EXPECT_EQ(open()->getInt("coin"), 4);
 }
 
-TEST_F(PrefStoreDamage, TwoDamagedFilesInOneSecondGetTheirOwnNames) {
+TEST_F(PrefStoreDamage, TwoFilesMovedInOneSecondGetTheirOwnNames) {
   writeFile(dbPath(), "first");
   ASSERT_TRUE(open());
   writeFile(dbPath(), "second");
   ASSERT_TRUE(open());
-  auto copies = damagedCopies(folder.path());
+  auto copies = movedCopies(folder.path(), "foreign");
   ASSERT_EQ(copies.size(), 2u);
   std::vector<std::string> contents = {readFile(copies[0]), readFile(copies[1])};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+}
+
+// ---------------------------------------------------------------------------------------
+
+class PrefStoreSalvage : public PrefStoreFixture {
+ protected:
+  // Renames the key `from` to `to` (as long) in the file's bytes: the file then holds two
+  // rows for `to`, out of key order, as damage leaves them.
+  void renameKey(const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = readFile(dbPath());
+    size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    ASSERT_EQ(bytes.find(from, at + 1), std::string::npos) << from << " is in the file twice";
+    bytes.replace(at, from.size(), to);
+    writeFile(dbPath(), bytes);
+  }
+
+  std::unique_ptr<rt::PrefStore> reopen(rt::PrefStore::MergeRule rule = {}) {
+    std::string error;
+    auto store = rt::PrefStore::open(folder.path(), log, &error, std::move(rule));
+    EXPECT_TRUE(store) << error;
+    if (store) {
+      EXPECT_EQ(store->openReport().outcome, rt::PrefStore::OpenReport::Outcome::Salvaged);
+    }
+    return store;
+  }
+};
+
+// A stale row out of key order was read first and hid the newer one: level 5 came back
+// as 1 in every later session. The full check finds it, and the larger int is kept.
+TEST_F(PrefStoreSalvage, ARowOutOfKeyOrderNoLongerHidesTheNewerLevel) {
+  {
+    auto store = open();
+    store->setInt("levek", 1);  // sorts just before "level"
+    store->setInt("level", 5);
+  }
+  renameKey("levek", "level");
+  auto store = reopen();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("level"), 5);
+  EXPECT_EQ(store->openReport().valuesKept, 1u);
+  EXPECT_TRUE(log.contains("row not in PRIMARY KEY order")) << log.captured().front();
+}
+
+struct TwoRows {
+  const char* key;      // the key both rows end up with
+  const char* renamed;  // the second row's key before the damage (sorts after `key`)
+  std::function<void(rt::PrefStore&, const std::string&)> writeFirst, writeSecond;
+  const char* kept;     // "kind value" after the salvage with the default rule
+};
+
+TEST_F(PrefStoreSalvage, TwoRowsOfOneKeyKeepTheLargerIntOrElseTheFirstRead) {
+  auto setInt = [](int v) { return [v](rt::PrefStore& s, const std::string& k) { s.setInt(k, v); }; };
+  auto setString = [](const char* v) {
+    return [v](rt::PrefStore& s, const std::string& k) { s.setString(k, v); };
+  };
+  auto setFloat = [](float v) { return [v](rt::PrefStore& s, const std::string& k) { s.setFloat(k, v); }; };
+  const TwoRows cases[] = {
+      {"coinA", "coinB", setInt(40), setInt(900), "int 900"},
+      {"scoreA", "scoreB", setInt(900), setInt(40), "int 900"},
+      {"negA", "negB", setInt(-5), setInt(-7), "int -5"},
+      {"nameA", "nameB", setString("first"), setString("second"), "string first"},
+      {"fillA", "fillB", setFloat(60.0f), setFloat(80.0f), "float 60"},
+      {"mixA", "mixB", setFloat(1.5f), setInt(7), "float 1.5"},
+  };
+  {
+    auto store = open();
+    for (const auto& c : cases) {
+      c.writeFirst(*store, c.key);
+      c.writeSecond(*store, c.renamed);
+    }
+  }
+  for (const auto& c : cases) renameKey(c.renamed, c.key);
+  auto store = reopen();
+  ASSERT_TRUE(store);
+  std::map<std::string, std::string> kept;
+  for (const auto& e : store->dump()) kept[e.key] = e.kind + " " + e.value;
+  EXPECT_EQ(kept.size(), std::size(cases));
+  for (const auto& c : cases) EXPECT_EQ(kept[c.key], c.kept) << c.key;
+}
+
+TEST_F(PrefStoreSalvage, TheGamesRuleChoosesBetweenTheRowsInTheOrderRead) {
+  {
+    auto store = open();
+    store->setString("ballA", "");
+    store->setString("ballB", "isAvailable");
+    store->setInt("coinA", 40);
+    store->setInt("coinB", 900);
+  }
+  renameKey("ballB", "ballA");
+  renameKey("coinB", "coinA");
+  std::vector<std::string> asked;
+  auto store = reopen([&](const rt::PrefStore::Entry& first,
+                          const rt::PrefStore::Entry& second) -> const rt::PrefStore::Entry& {
+    asked.push_back(first.key + ":" + first.value + "," + second.value);
+    return first.key == "ballA" && second.value == "isAvailable" ? second : first;
+  });
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getString("ballA"), "isAvailable");
+  EXPECT_EQ(store->getInt("coinA"), 40) << "the rule replaces the default for ints too";
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "ballA:,isAvailable") << "first the row that comes first in the file";
+}
+
+// A table of several pages whose root lost a child: that leaf is found on its own.
+TEST_F(PrefStoreSalvage, PagesCutOffFromTheirTreeAreStillRead) {
+  {
+    auto store = open();
+    for (int i = 0; i < 400; ++i)
+      store->setString("key" + std::to_string(1000 + i), "a value long enough to fill pages");
+  }
+  std::string bytes = readFile(dbPath());
+  const size_t root = 4096;  // page 2
+  ASSERT_EQ(bytes[root], 2) << "an interior page over the leaves";
+  unsigned cellsInRoot = unsigned(uint8_t(bytes[root + 3])) << 8 | uint8_t(bytes[root + 4]);
+  // The right-most child pointer, in the root's header.
+  for (int i = 8; i < 12; ++i) bytes[root + i] = 0;
+  writeFile(dbPath(), bytes);
+  auto store = reopen();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->dump().size(), 400u) << cellsInRoot << " rows in the root, the rest in leaves";
+  EXPECT_EQ(store->getString("key1399"), "a value long enough to fill pages");
+}
+
+TEST_F(PrefStoreSalvage, ASalvageThatCannotWriteItsFileLeavesTheDamagedFileAsItWas) {
+  {
+    auto store = open();
+    store->setInt("levek", 1);
+    store->setInt("level", 5);
+  }
+  renameKey("levek", "level");
+  const std::string damaged = readFile(dbPath());
+  {
+    test::FaultyVfs disk;
+    disk.failWrites(SQLITE_FULL);
+    std::string error;
+    EXPECT_FALSE(rt::PrefStore::open(folder.path(), log, &error));
+    EXPECT_NE(error.find("cannot build a fresh profile database at '" + dbPath() + ".new'"),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_EQ(readFile(dbPath()), damaged);
+  EXPECT_TRUE(movedCopies(folder.path()).empty());
+  EXPECT_FALSE(fs::exists(dbPath() + ".new"));
+  // With the disk back, the next start salvages it.
+  auto store = reopen();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("level"), 5);
+}
+
+// A kill between moving the damaged files aside and putting the salvaged file in place
+// leaves no database, the salvaged file complete, and maybe the damaged file's log.
+TEST_F(PrefStoreSalvage, AnInterruptedSalvageIsFinishedAtTheNextOpen) {
+  {
+    auto store = open();
+    store->setInt("level", 12);
+  }
+  fs::rename(dbPath(), dbPath() + ".new");
+  writeFile(dbPath() + "-wal", "the damaged file's log");
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("level"), 12);
+  EXPECT_EQ(store->openReport().outcome, rt::PrefStore::OpenReport::Outcome::Opened);
+  EXPECT_TRUE(log.contains("put the copy in place"));
+  auto moved = movedCopies(folder.path(), "damaged");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(readFile(moved.front()), "the damaged file's log");
+  EXPECT_TRUE(moved.front().ends_with("-wal"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -352,7 +454,7 @@ TEST_F(PrefStoreFolders, ASecondStoreOnTheSameProfileIsRefused) {
   EXPECT_NE(error.find("'" + folder.path() + "' is in use by another running copy"),
             std::string::npos)
       << error;
-  EXPECT_TRUE(damagedCopies(folder.path()).empty());
+  EXPECT_TRUE(movedCopies(folder.path()).empty());
   // The first store goes on working.
   first->setInt("coin", 3);
   first->commit();
