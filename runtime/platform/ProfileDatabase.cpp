@@ -280,6 +280,15 @@ Connection inMemory(const dbimage::Image& image) {
   return c;
 }
 
+// Whether SQLite reads the image as a database without tables (not as a damaged one).
+bool holdsNoTables(const dbimage::Image& image) {
+  Connection copy = inMemory(image);
+  if (!copy) return false;
+  int rc = SQLITE_OK;
+  std::string count = firstText(copy.db, "SELECT count(*) FROM sqlite_schema", &rc);
+  return rc == SQLITE_OK && count == "0";
+}
+
 // How a failed step is to be read: the file's fault (damage), another program holding
 // it, or the machine's (disk, memory, permissions).
 enum class Fault { File, Busy, Machine };
@@ -391,7 +400,10 @@ Verdict inspect(const Files& files, const dbimage::Image& image, const DatabaseL
     std::vector<Row> schema;
     std::vector<bool> reached;
     dbimage::readTree(image, 1, &schema, &reached);
-    if (h.applicationId == 0 && h.userVersion == 0 && schema.empty()) return {Verdict::Fresh, {}};
+    // An empty database (a header, no tables) as SQLite itself reads it: a header whose
+    // pages are cut off or garbled reads as empty to the page reader, not to SQLite.
+    if (h.applicationId == 0 && h.userVersion == 0 && schema.empty() && holdsNoTables(image))
+      return {Verdict::Fresh, {}};
     return {Verdict::Foreign, "is not this game's database"};
   }
   // (A header that forbids writing is left to the write probe, which finds it with

@@ -355,6 +355,9 @@ const Case kCases[] = {
        writeFile(f.path, std::string("SQLite format 3\0", 16) + randomBytes(4080, 9));
      },
      Expect::MovedAside, Kept::None, "foreign"},
+    {"aFileCutShortInItsHeader",
+     [](const File& f) { writeFile(f.path, readFile(f.path).substr(0, 40)); },
+     Expect::MovedAside, Kept::None, "foreign"},
     {"anotherApplicationsId",
      [](const File& f) { runSql(f.path, "PRAGMA application_id = 42"); }, Expect::MovedAside,
      Kept::None, "foreign"},
