@@ -11,11 +11,15 @@ namespace fs = std::filesystem;
 
 namespace app {
 
+std::string servicesPath(const std::string& prefsPath) {
+  return (fs::path(prefsPath).parent_path() / rt::LocalGameServices::kFileName).string();
+}
+
 std::vector<std::string> profileFiles(const std::string& prefsPath,
                                       const std::string& settingsPath) {
   fs::path folder = fs::path(prefsPath).parent_path();
   std::vector<std::string> files;
-  for (const fs::path& db : {fs::path(prefsPath), folder / rt::LocalGameServices::kFileName}) {
+  for (const fs::path& db : {fs::path(prefsPath), fs::path(servicesPath(prefsPath))}) {
     files.push_back(db.string());
     for (const char* companion : {"-wal", "-shm", "-journal"})
       files.push_back(db.string() + companion);

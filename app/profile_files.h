@@ -15,6 +15,9 @@ namespace app {
 std::vector<std::string> profileFiles(const std::string& prefsPath,
                                       const std::string& settingsPath);
 
+// The game services database beside the preference database `prefsPath`.
+std::string servicesPath(const std::string& prefsPath);
+
 // True when `path` names `file`, through any route: relative or absolute,
 // "..", symbolic links, or a hard link to an existing file.
 bool isSameFile(const std::string& path, const std::string& file);

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include "app/game_scenes.h"
 #include "app/profile_files.h"
 #include "app/replay.h"
+#include "app/salvage_rules.h"
 #include "game/autoplay/autoplay_run.h"
 #include "game/core/services.h"
 #include "game/services/platform_adapters.h"
@@ -22,7 +24,9 @@
 #if RINGRISE_HAVE_AUDIO
 #include "runtime/audio/AudioSystem.h"
 #endif
+#include "runtime/platform/LocalGameServices.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/SaveWatch.h"
 
 namespace app {
 
@@ -43,7 +47,7 @@ std::unique_ptr<rt::PrefStore> openPrefs(const AppOptions& o, rt::Log& log, int&
     return nullptr;
   }
   std::string error;
-  auto store = rt::PrefStore::open(folder, log, &error);
+  auto store = rt::PrefStore::open(folder, log, &error, mergeSalvagedPrefs);
   if (!store) {
     log.error(error);
     exitCode = 2;
@@ -116,10 +120,14 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
     s.hitFrameCap = true;  // runAutoplay reads a cap of 0 as its default: play no frame
   } else {
     if (o.frames) a.maxFrames = *o.frames;
-    s = game::runAutoplay(world, a, [&o](const game::LevelReport& r) {
+    s = game::runAutoplay(world, a, [&o, &world](const game::LevelReport& r) {
       std::printf("level %d: %s, %d rings, %d%%, score %d, %.1f s", r.level,
                   r.cleared ? "cleared" : "failed", r.rings, r.percent, r.score, r.gameSeconds);
       if (o.memoryReport) std::printf(", peak memory %lld KiB", (long long)r.peakResidentKb);
+      // A clear is reported as saved only once the frame's commit has kept it.
+      if (const rt::PrefStore* prefs = world.service<rt::PrefStore>();
+          prefs && prefs->writesFailing())
+        std::printf(", not saved: %s", prefs->writeFailure().c_str());
       std::printf("\n");
       std::fflush(stdout);
     });
@@ -129,6 +137,8 @@ int runAutoplaySession(rt::World& world, const AppOptions& o) {
   if (o.shop || o.rewards)
     std::printf("; %d balls bought, %d gifts collected, %d wheel spins", s.bot.ballsBought,
                 s.bot.giftsCollected, s.bot.wheelSpins);
+  if (const rt::PrefStore* prefs = world.service<rt::PrefStore>(); prefs && prefs->writesFailing())
+    std::printf("; progress not saved");
   std::printf("\n");
   if (s.hitFrameCap && s.levelsCleared < o.levels) {
     std::printf("stopped by the frame limit before level %d of %d was cleared\n",
@@ -204,10 +214,25 @@ int runApp(const AppOptions& given) {
   if (!prefs) return exitCode;
   if (!outputsSpareTheProfile(o, *prefs)) return 2;
   if (o.dumpPrefs) return dumpPrefs(*prefs);
+  // A services database of a newer game is refused before anything is made.
+  if (!o.demo) {
+    std::string refusal = rt::LocalGameServices::refusalOf(servicesPath(prefs->path()));
+    if (!refusal.empty()) {
+      world.log().error(refusal);
+      return 2;
+    }
+  }
   world.provide<rt::PrefStore>(prefs.get());
   // Every frame's writes reach the database at its end, so a killed game keeps
-  // everything the player was shown up to its last frame.
-  world.setFrameCommit([store = prefs.get()] { store->commit(); });
+  // everything the player was shown up to its last frame. Progress that cannot be
+  // written is shown on screen; a run nobody watches stops after a second of it.
+  const bool unattended = o.headless || o.autoplay || !o.screenshot.empty();
+  rt::SaveWatch saveWatch(
+      world, *prefs, {.showNotice = !o.headless, .giveUpAfterSeconds = unattended ? 1.0 : 0.0});
+  world.setFrameCommit([&] {
+    prefs->commit();
+    saveWatch.afterCommit();
+  });
 
   // The game's services outlive every scene: the scenes are unloaded (their
   // behaviours' last words, such as flying coins paying out, included)
@@ -277,6 +302,13 @@ int runApp(const AppOptions& given) {
   services.reset();
   prefs->commit();
   prefs->save();
+  if (prefs->writesFailing() || saveWatch.gaveUp()) {
+    const std::string& reason =
+        prefs->writesFailing() ? prefs->writeFailure() : saveWatch.lastFailure();
+    std::fprintf(stderr, "ringrise: progress cannot be saved in '%s': %s\n",
+                 std::filesystem::path(prefs->path()).parent_path().c_str(), reason.c_str());
+    code = 3;
+  }
   return code;
 }
 

@@ -1,7 +1,10 @@
-// The preference store's costs on the game's paths: a frame's write and commit, a
-// cooldown's save, and opening a full profile. Each benchmark times every iteration and
-// reports the median and the 99th percentile in microseconds (goals: write+commit
-// median <= 20 us and p99 <= 60 us, save median <= 300 us, open with 60 keys <= 1 ms).
+// The profile databases' costs on the game's paths: a frame's write and commit, a
+// cooldown's save, opening a full profile and the services database (each with the full
+// integrity check and the write probe), and the rare salvage of a damaged profile. Each
+// benchmark times every iteration and reports the median and the 99th percentile in
+// microseconds (goals in bench/goals.txt: write+commit median <= 20 us and p99 <= 60 us,
+// save median <= 300 us, open with 60 keys and open of the services <= 1 ms, salvage
+// <= 20 ms).
 // The profile lives under the system temporary folder (TMPDIR), so run it on the kind
 // of disk a player has.
 #include <benchmark/benchmark.h>
@@ -10,12 +13,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/platform/LocalGameServices.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/ProfileDatabase.h"
 #include "runtime/scene/Log.h"
+#include "runtime/scene/World.h"
 
 namespace {
 
@@ -150,6 +158,73 @@ void BM_OpenProfile60Keys(benchmark::State& state) {
   reportPercentiles(state, micros);
 }
 BENCHMARK(BM_OpenProfile60Keys)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// Game start: the services database of a player with 40 boards and 10 achievements.
+void BM_OpenServices50Rows(benchmark::State& state) {
+  ProfileFolder folder;
+  std::string path = folder.path() + "/" + rt::LocalGameServices::kFileName;
+  {
+    rt::World world;
+    rt::LocalGameServices services(world, path);
+    for (int i = 0; i < 40; ++i) services.reportScore("leaderboard_" + std::to_string(i), 100 * i);
+    for (int i = 0; i < 10; ++i) services.unlockAchievement("level_" + std::to_string(10 * i));
+  }
+  rt::Log log;
+  std::vector<double> micros;
+  for (auto _ : state) {
+    std::string error;
+    auto start = Clock::now();
+    auto db = rt::ProfileDatabase::open(path, rt::LocalGameServices::databaseLayout(), log, &error);
+    auto elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (!db || db->outcome() != rt::ProfileDatabase::Outcome::Opened) {
+      state.SkipWithError(db ? "the services database did not open whole" : error.c_str());
+      break;
+    }
+    state.SetIterationTime(elapsed / 1e6);
+    micros.push_back(elapsed);
+  }
+  reportPercentiles(state, micros);
+}
+BENCHMARK(BM_OpenServices50Rows)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The rare start on a damaged profile: 60 keys, two of them out of key order, read,
+// merged, written into a fresh synced file, and the damaged one moved aside.
+void BM_SalvageProfile60Keys(benchmark::State& state) {
+  ProfileFolder folder;
+  rt::Log log;
+  log.setEchoToStderr(false);
+  std::string path = folder.path() + "/prefs.db";
+  {
+    auto store = openOrFail(folder, log, state);
+    if (!store) return;
+    fillProfile(*store);
+  }
+  std::stringstream content;
+  content << std::ifstream(path, std::ios::binary).rdbuf();
+  std::string damaged = content.str();
+  // Swaps the first two cell pointers of the rows' page (page 2, a leaf).
+  std::swap(damaged[4096 + 8], damaged[4096 + 10]);
+  std::swap(damaged[4096 + 9], damaged[4096 + 11]);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      std::filesystem::remove(entry.path(), ec);
+    std::ofstream(path, std::ios::binary) << damaged;
+    std::string error;
+    auto start = Clock::now();
+    auto store = rt::PrefStore::open(folder.path(), log, &error);
+    auto elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (!store || store->openReport().valuesKept != 60) {
+      state.SkipWithError(store ? "the salvage did not keep the 60 keys" : error.c_str());
+      break;
+    }
+    state.SetIterationTime(elapsed / 1e6);
+    micros.push_back(elapsed);
+  }
+  reportPercentiles(state, micros);
+}
+BENCHMARK(BM_SalvageProfile60Keys)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

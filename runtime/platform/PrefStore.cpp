@@ -145,7 +145,8 @@ std::optional<std::variant<int, float, std::string>> valueOf(const Row& row) {
   const std::string& kind = row[1].bytes;
   const DbValue& v = row[2];
   if (kind == "int" && v.type == DbValue::Type::Integer) {
-    if (v.integer >= std::numeric_limits<int>::min() && v.integer <= std::numeric_limits<int>::max())
+    if (v.integer >= std::numeric_limits<int>::min() &&
+        v.integer <= std::numeric_limits<int>::max())
       return int(v.integer);
   } else if (kind == "float" && v.type == DbValue::Type::Real) {
     return float(v.real);
@@ -206,8 +207,8 @@ const PrefStore::Entry& PrefStore::defaultMerge(const Entry& first, const Entry&
 
 PrefStore::PrefStore(std::string path, Log& log) : path_(std::move(path)), log_(log) {}
 
-std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log,
-                                           std::string* error, MergeRule merge) {
+std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log, std::string* error,
+                                           MergeRule merge) {
   std::string ignored;
   if (!error) error = &ignored;
   if (!prepareFolder(folder, error)) return nullptr;
@@ -227,9 +228,15 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log,
   std::unique_ptr<PrefStore> store(new PrefStore(path, log));
   store->db_ = database->handle();
   switch (database->outcome()) {
-    case ProfileDatabase::Outcome::Opened: store->report_.outcome = OpenReport::Outcome::Opened; break;
-    case ProfileDatabase::Outcome::Created: store->report_.outcome = OpenReport::Outcome::Created; break;
-    case ProfileDatabase::Outcome::Salvaged: store->report_.outcome = OpenReport::Outcome::Salvaged; break;
+    case ProfileDatabase::Outcome::Opened:
+      store->report_.outcome = OpenReport::Outcome::Opened;
+      break;
+    case ProfileDatabase::Outcome::Created:
+      store->report_.outcome = OpenReport::Outcome::Created;
+      break;
+    case ProfileDatabase::Outcome::Salvaged:
+      store->report_.outcome = OpenReport::Outcome::Salvaged;
+      break;
     case ProfileDatabase::Outcome::MovedAside:
       store->report_.outcome = OpenReport::Outcome::MovedAside;
       break;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,7 @@ using dbimage::Value;
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 // A profile database is a few pages and its log at most a few megabytes; anything
 // larger is read only this far (enough to recognise it, and to salvage what lies there).
-constexpr size_t kMaxReadBytes = size_t(64) << 20;
+constexpr size_t kMaxReadBytes = size_t(16) << 20;
 // Table definitions of the same shape as ours that differ in at most this many bytes are
 // ours, damaged; more, and they are another layout.
 constexpr int kMaxSchemaDamage = 8;
@@ -141,8 +142,7 @@ void removeWithCompanions(const std::string& path) {
 // files aside and renames the new file into place. A session killed between those two
 // steps leaves the database missing and the new file complete: this finishes the move.
 // A new file left by a build that did not finish is removed when the salvage runs again.
-void finishInterruptedSalvage(const std::string& path, const std::string& description,
-                              Log& log) {
+void finishInterruptedSalvage(const std::string& path, const std::string& description, Log& log) {
   std::string built = path + kBuildSuffix;
   if (exists(path) || !exists(built) || exists(built + "-journal")) return;
   std::error_code ec;
@@ -215,7 +215,8 @@ Value columnValue(sqlite3_stmt* stmt, int column) {
       const void* data = text ? static_cast<const void*>(sqlite3_column_text(stmt, column))
                               : sqlite3_column_blob(stmt, column);
       v.type = text ? Value::Type::Text : Value::Type::Blob;
-      if (data) v.bytes.assign(static_cast<const char*>(data), size_t(sqlite3_column_bytes(stmt, column)));
+      if (data)
+        v.bytes.assign(static_cast<const char*>(data), size_t(sqlite3_column_bytes(stmt, column)));
       break;
     }
     default:
@@ -226,15 +227,22 @@ Value columnValue(sqlite3_stmt* stmt, int column) {
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   switch (v.type) {
-    case Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
-    case Value::Type::Real: sqlite3_bind_double(stmt, index, v.real); break;
+    case Value::Type::Integer:
+      sqlite3_bind_int64(stmt, index, v.integer);
+      break;
+    case Value::Type::Real:
+      sqlite3_bind_double(stmt, index, v.real);
+      break;
     case Value::Type::Text:
-      sqlite3_bind_text64(stmt, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      sqlite3_bind_text64(stmt, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
       break;
     case Value::Type::Blob:
       sqlite3_bind_blob64(stmt, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
       break;
-    case Value::Type::Null: sqlite3_bind_null(stmt, index); break;
+    case Value::Type::Null:
+      sqlite3_bind_null(stmt, index);
+      break;
   }
 }
 
@@ -272,10 +280,9 @@ Connection inMemory(const dbimage::Image& image) {
   if (!buffer) return {};
   std::memcpy(buffer, bytes.data(), bytes.size());
   // SQLite owns the buffer from here on, also when this fails.
-  if (sqlite3_deserialize(c.db, "main", buffer, sqlite3_int64(bytes.size()),
-                          sqlite3_int64(bytes.size()),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
-      SQLITE_OK)
+  if (sqlite3_deserialize(
+          c.db, "main", buffer, sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()),
+          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
     return {};
   return c;
 }
@@ -361,7 +368,8 @@ Verdict compareSchema(sqlite3* db, const DatabaseLayout& layout) {
     // SQLite parses every definition before it gives the first row: a definition that
     // does not parse, or a schema page it cannot read, fails here.
     if (faultOf(rc) == Fault::File)
-      return {Verdict::Damaged, "is damaged (its table definitions cannot be read: " + message + ")"};
+      return {Verdict::Damaged,
+              "is damaged (its table definitions cannot be read: " + message + ")"};
     return {Verdict::Unreadable, "cannot be read: " + message};
   }
 
@@ -383,15 +391,22 @@ Verdict compareSchema(sqlite3* db, const DatabaseLayout& layout) {
   if (found.empty()) return {Verdict::Damaged, "is damaged (it holds no tables)"};
   std::string names;
   for (const auto& row : found) names += (names.empty() ? "" : ", ") + row[0] + " " + row[1];
-  return {Verdict::UnknownLayout, "holds a layout this version of the game does not know (" +
-                                      names + ")"};
+  return {Verdict::UnknownLayout,
+          "holds a layout this version of the game does not know (" + names + ")"};
 }
 
 Verdict inspect(const Files& files, const dbimage::Image& image, const DatabaseLayout& layout) {
   if (image.bytes.empty()) return {Verdict::Fresh, {}};
-  if (files.main.empty()) return {Verdict::Damaged, "is damaged (the file is empty, but its log holds data)"};
+  if (files.main.empty())
+    return {Verdict::Damaged, "is damaged (the file is empty, but its log holds data)"};
   dbimage::Header h = dbimage::readHeader(image.page(1));
-  bool ours = h.applicationId == uint32_t(layout.applicationId);
+  // An id a bit or two off ours is ours, damaged: another application's id differs in
+  // about half of its 32 bits (and the two databases' ids differ in six).
+  const uint32_t idBits = h.applicationId ^ uint32_t(layout.applicationId);
+  const bool ours = std::popcount(idBits) <= 2;
+  if (ours && idBits != 0)
+    return {Verdict::Damaged, "is damaged (its application id is off by " +
+                                  std::to_string(std::popcount(idBits)) + " bit(s))"};
   if (!h.magic) {
     return ours ? Verdict{Verdict::Damaged, "is damaged (its header is not SQLite's)"}
                 : Verdict{Verdict::Foreign, "is not an SQLite database"};
@@ -553,7 +568,8 @@ std::vector<std::vector<Row>> salvageRows(const dbimage::Image& image,
     const Row* byPosition = t < schema.size() ? &schema[t] : nullptr;
     const Row* byName = nullptr;
     for (const Row& row : schema) {
-      if (row.size() == 5 && row[1].type == Value::Type::Text && row[1].bytes == layout.tables[t].name)
+      if (row.size() == 5 && row[1].type == Value::Type::Text &&
+          row[1].bytes == layout.tables[t].name)
         byName = &row;
     }
     const Row* entry = byName ? byName : byPosition;
@@ -601,8 +617,9 @@ long long buildDatabase(const std::string& path, const DatabaseLayout& layout,
                         const std::vector<std::vector<Row>>& rows, std::string* error) {
   removeWithCompanions(path);
   Connection c;
-  int rc = sqlite3_open_v2(path.c_str(), &c.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &c.db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](const std::string& what) {
     *error = "cannot build a fresh " + layout.description + " at '" + path + "' (" + what +
              "): " + (c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
@@ -621,7 +638,8 @@ long long buildDatabase(const std::string& path, const DatabaseLayout& layout,
     for (const Row& row : rows[t]) {
       sqlite3_stmt*& insert = inserts[row.size()];
       if (!insert) {
-        std::string sql = "INSERT OR IGNORE INTO " + quotedName(layout.tables[t].name) + " VALUES (";
+        std::string sql =
+            "INSERT OR IGNORE INTO " + quotedName(layout.tables[t].name) + " VALUES (";
         for (size_t i = 0; i < row.size(); ++i) sql += i ? ", ?" : "?";
         sqlite3_prepare_v2(c.db, (sql + ")").c_str(), -1, &insert, nullptr);
         if (!insert) continue;  // a row of a shape the table cannot take
@@ -685,7 +703,8 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
   auto status = fs::status(path, ec);
   if (fs::exists(status)) {
     if (!fs::is_regular_file(status)) {
-      *error = named + " is not a regular file; move it away or choose another folder with --profile";
+      *error =
+          named + " is not a regular file; move it away or choose another folder with --profile";
       return nullptr;
     }
     // Playing on without saving would lose the player's progress without notice, so a
@@ -727,9 +746,10 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
       [[fallthrough]];
     }
     case Verdict::Fresh:
-      if (openSession(path, layout, /*create=*/true, /*check=*/false, &connection, &why) !=
-          Check::Ready) {
-        *error = why.rfind("is damaged", 0) == 0 || why.rfind("cannot be written", 0) == 0
+      if (Check made =
+              openSession(path, layout, /*create=*/true, /*check=*/false, &connection, &why);
+          made != Check::Ready) {
+        *error = made == Check::Damaged
                      ? "cannot make a fresh " + layout.description + " at '" + path + "': it " + why
                      : why;
         return nullptr;
@@ -752,7 +772,8 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
       }
       connection = Connection();  // closed before its files are moved
       // The session's open made an empty log where there was none: not part of the damage.
-      if (!files.walExists && fs::file_size(path + "-wal", ec) == 0 && !ec) fs::remove(path + "-wal", ec);
+      if (!files.walExists && fs::file_size(path + "-wal", ec) == 0 && !ec)
+        fs::remove(path + "-wal", ec);
       break;
     case Verdict::Damaged:
       break;

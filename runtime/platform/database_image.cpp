@@ -1,5 +1,6 @@
 #include "runtime/platform/database_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -109,7 +110,7 @@ LogPages readLog(std::string_view wal, uint32_t pageSize) {
 class TreeReader {
  public:
   TreeReader(const Image& image, std::vector<Row>* rows, std::vector<bool>* reached)
-      : image_(image), rows_(*rows), reached_(*reached) {
+      : image_(image), rows_(*rows), reached_(*reached), budget_(2 * image.bytes.size()) {
     reached_.resize(size_t(image.pageCount()) + 1, false);
   }
 
@@ -149,7 +150,8 @@ class TreeReader {
     uint8_t type = d[header];
     // A page whose type byte is damaged is read as a leaf of a WITHOUT ROWID table, the
     // kind that holds the profile's rows: its cells may still be whole.
-    if (type != kInteriorIndex && type != kInteriorTable && type != kLeafIndex && type != kLeafTable)
+    if (type != kInteriorIndex && type != kInteriorTable && type != kLeafIndex &&
+        type != kLeafTable)
       type = kLeafIndex;
     const bool interior = type == kInteriorIndex || type == kInteriorTable;
     const uint32_t pointers = header + (interior ? 12 : 8);
@@ -190,7 +192,10 @@ class TreeReader {
   bool assemblePayload(uint8_t type, const uint8_t* local, const uint8_t* end, uint64_t size,
                        std::string* out) {
     const uint64_t usable = image_.usableSize;
-    if (size > image_.bytes.size() || usable < 480) return false;
+    // In a sound file every byte belongs to one payload at most: cells that claim more in
+    // all (overflow chains shared or looping) are damage, and are not followed.
+    if (size > image_.bytes.size() || size > budget_ || usable < 480) return false;
+    budget_ -= size;
     const uint64_t maxLocal = type == kLeafTable ? usable - 35 : (usable - 12) * 64 / 255 - 23;
     const uint64_t minLocal = (usable - 12) * 32 / 255 - 23;
     uint64_t inPage = size;
@@ -232,16 +237,38 @@ class TreeReader {
       Value v;
       uint64_t size = 0;
       switch (serial) {
-        case 0: break;
-        case 1: size = 1; break;
-        case 2: size = 2; break;
-        case 3: size = 3; break;
-        case 4: size = 4; break;
-        case 5: size = 6; break;
-        case 6: case 7: size = 8; break;
-        case 8: case 9: v.type = Value::Type::Integer; v.integer = int64_t(serial) - 8; break;
-        case 10: case 11: return false;  // reserved
-        default: size = (serial - 12) / 2; break;
+        case 0:
+          break;
+        case 1:
+          size = 1;
+          break;
+        case 2:
+          size = 2;
+          break;
+        case 3:
+          size = 3;
+          break;
+        case 4:
+          size = 4;
+          break;
+        case 5:
+          size = 6;
+          break;
+        case 6:
+        case 7:
+          size = 8;
+          break;
+        case 8:
+        case 9:
+          v.type = Value::Type::Integer;
+          v.integer = int64_t(serial) - 8;
+          break;
+        case 10:
+        case 11:
+          return false;  // reserved
+        default:
+          size = (serial - 12) / 2;
+          break;
       }
       if (size > uint64_t(end - body)) return false;
       if (serial >= 1 && serial <= 6) {
@@ -262,12 +289,15 @@ class TreeReader {
       body += size;
       row->push_back(std::move(v));
     }
-    return true;
+    // SQLite writes a record as its header and exactly the values it announces: bytes
+    // left over mean the cell is not a record (or its header is damaged).
+    return body == end;
   }
 
   const Image& image_;
   std::vector<Row>& rows_;
   std::vector<bool>& reached_;
+  uint64_t budget_;  // payload bytes this reader may still assemble
 };
 
 }  // namespace
@@ -292,10 +322,15 @@ Image buildImage(std::string_view main, std::string_view wal) {
   size_t mainPages = (main.size() + pageSize - 1) / pageSize;
   image.bytes.assign(main);
   LogPages log = readLog(wal, pageSize);
-  size_t pages = log.databasePages ? log.databasePages : mainPages;
+  size_t pages = mainPages;
+  if (log.databasePages) {
+    // A commit names the database's size; it cannot hold more pages than the file and
+    // the log could have written (a size beyond is damage, and would only add zeros).
+    pages = std::min<size_t>(log.databasePages, mainPages + log.pages.size());
+  }
   image.bytes.resize(pages * pageSize, '\0');
   for (auto& [number, bytes] : log.pages) {
-    if (number > pages) continue;  // beyond the size of the last commit
+    if (number > pages) continue;  // beyond the size of the last commit, or of the bytes
     image.bytes.replace(size_t(number - 1) * pageSize, pageSize, bytes);
   }
   image.logApplied = log.databasePages != 0;

@@ -48,11 +48,11 @@ Image buildImage(std::string_view main, std::string_view wal);
 
 // The database header's fields that the open check reads (0 where the file is too short).
 struct Header {
-  bool magic = false;         // begins with "SQLite format 3\0"
-  uint8_t writeVersion = 0;   // 1 rollback journal, 2 WAL, more: SQLite refuses writes
-  uint8_t readVersion = 0;    // the same; more than 2: SQLite refuses to read the file
-  uint32_t userVersion = 0;   // PRAGMA user_version
-  uint32_t applicationId = 0; // PRAGMA application_id
+  bool magic = false;          // begins with "SQLite format 3\0"
+  uint8_t writeVersion = 0;    // 1 rollback journal, 2 WAL, more: SQLite refuses writes
+  uint8_t readVersion = 0;     // the same; more than 2: SQLite refuses to read the file
+  uint32_t userVersion = 0;    // PRAGMA user_version
+  uint32_t applicationId = 0;  // PRAGMA application_id
 };
 Header readHeader(std::string_view firstPage);
 

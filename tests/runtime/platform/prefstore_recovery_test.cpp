@@ -38,8 +38,9 @@ std::vector<std::string> movedCopies(const std::string& folder, const std::strin
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    bool moved = tag.empty() ? name.rfind("prefs.db.", 0) == 0 && name.find('-') != std::string::npos
-                             : name.rfind("prefs.db." + tag + "-", 0) == 0;
+    bool moved = tag.empty()
+                     ? name.rfind("prefs.db.", 0) == 0 && name.find('-') != std::string::npos
+                     : name.rfind("prefs.db." + tag + "-", 0) == 0;
     if (moved) names.push_back(entry.path().string());
   }
   std::sort(names.begin(), names.end());
@@ -248,15 +249,19 @@ struct TwoRows {
   const char* key;      // the key both rows end up with
   const char* renamed;  // the second row's key before the damage (sorts after `key`)
   std::function<void(rt::PrefStore&, const std::string&)> writeFirst, writeSecond;
-  const char* kept;     // "kind value" after the salvage with the default rule
+  const char* kept;  // "kind value" after the salvage with the default rule
 };
 
 TEST_F(PrefStoreSalvage, TwoRowsOfOneKeyKeepTheLargerIntOrElseTheFirstRead) {
-  auto setInt = [](int v) { return [v](rt::PrefStore& s, const std::string& k) { s.setInt(k, v); }; };
+  auto setInt = [](int v) {
+    return [v](rt::PrefStore& s, const std::string& k) { s.setInt(k, v); };
+  };
   auto setString = [](const char* v) {
     return [v](rt::PrefStore& s, const std::string& k) { s.setString(k, v); };
   };
-  auto setFloat = [](float v) { return [v](rt::PrefStore& s, const std::string& k) { s.setFloat(k, v); }; };
+  auto setFloat = [](float v) {
+    return [v](rt::PrefStore& s, const std::string& k) { s.setFloat(k, v); };
+  };
   const TwoRows cases[] = {
       {"coinA", "coinB", setInt(40), setInt(900), "int 900"},
       {"scoreA", "scoreB", setInt(900), setInt(40), "int 900"},

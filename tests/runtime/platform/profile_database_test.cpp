@@ -143,9 +143,9 @@ class Prefs : public Database {
     store->setInt("r_game", 31);
     store->setString("afdsa", "gbdds");
     store->setString("allBallIsAvailable", "");
-    for (const char* key : {"_NEXT_DAILY_REWARD_TIME", "BALLAD_NEXT_DAILY_REWARD_TIME",
-                            "SPIN_NEXT_DAILY_REWARD_TIME", "Ad_TimeSpan_TIME",
-                            "OVARO_NEXT_DAILY_REWARD_TIME"}) {
+    for (const char* key :
+         {"_NEXT_DAILY_REWARD_TIME", "BALLAD_NEXT_DAILY_REWARD_TIME", "SPIN_NEXT_DAILY_REWARD_TIME",
+          "Ad_TimeSpan_TIME", "OVARO_NEXT_DAILY_REWARD_TIME"}) {
       store->setString(key, "-8584662174123408000");
     }
     for (int n = 1; n <= 36; ++n)
@@ -165,10 +165,18 @@ class Prefs : public Database {
     if (!store) return o;
     const auto& report = store->openReport();
     switch (report.outcome) {
-      case rt::PrefStore::OpenReport::Outcome::Opened: o.outcome = Outcome::Opened; break;
-      case rt::PrefStore::OpenReport::Outcome::Created: o.outcome = Outcome::Created; break;
-      case rt::PrefStore::OpenReport::Outcome::Salvaged: o.outcome = Outcome::Salvaged; break;
-      case rt::PrefStore::OpenReport::Outcome::MovedAside: o.outcome = Outcome::MovedAside; break;
+      case rt::PrefStore::OpenReport::Outcome::Opened:
+        o.outcome = Outcome::Opened;
+        break;
+      case rt::PrefStore::OpenReport::Outcome::Created:
+        o.outcome = Outcome::Created;
+        break;
+      case rt::PrefStore::OpenReport::Outcome::Salvaged:
+        o.outcome = Outcome::Salvaged;
+        break;
+      case rt::PrefStore::OpenReport::Outcome::MovedAside:
+        o.outcome = Outcome::MovedAside;
+        break;
     }
     o.valuesKept = report.valuesKept;
     o.movedTo = report.movedTo;
@@ -198,7 +206,8 @@ class Services : public Database {
       ASSERT_TRUE(services.isPersistent());
       for (int i = 0; i < 40; ++i)
         services.reportScore("leaderboard_" + std::to_string(100 + i), 1000 + 37 * i);
-      for (int i = 0; i < 10; ++i) services.unlockAchievement("level_" + std::to_string(10 * (i + 1)));
+      for (int i = 0; i < 10; ++i)
+        services.unlockAchievement("level_" + std::to_string(10 * (i + 1)));
     }
     rt::Log log;
     log.setEchoToStderr(false);
@@ -234,7 +243,8 @@ class Services : public Database {
       while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
         std::string row;
         for (int c = 0; c < 4; ++c)
-          row += std::string(c ? "|" : "") + reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          row += std::string(c ? "|" : "") +
+                 reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
         rows.insert(row);
       }
       sqlite3_finalize(stmt);
@@ -274,7 +284,9 @@ struct File {
     bool interior = b[page] == 2 || b[page] == 5;
     return page + (interior ? 12 : 8);
   }
-  static unsigned cellCount(const std::string& b) { return get16(b, (kRowsPage - 1) * kPageSize + 3); }
+  static unsigned cellCount(const std::string& b) {
+    return get16(b, (kRowsPage - 1) * kPageSize + 3);
+  }
 };
 
 enum class Expect { Opened, Created, Salvaged, MovedAside, Refused };
@@ -291,8 +303,8 @@ struct Case {
 const Case kCases[] = {
     {"intact", [](const File&) {}, Expect::Opened, Kept::All, nullptr},
     {"intactWithTheLogOfAKilledSession",
-     [](const File& f) { runSqlAndDie(f.path, f.database->touchSql()); }, Expect::Opened,
-     Kept::All, nullptr},
+     [](const File& f) { runSqlAndDie(f.path, f.database->touchSql()); }, Expect::Opened, Kept::All,
+     nullptr},
     // Damage SQLite's own checks find: the rows go into a fresh file.
     {"pageTypeByteFlipped",
      [](const File& f) { f.edit([&](std::string& b) { b[f.pageStart(kRowsPage)] ^= 0x01; }); },
@@ -344,6 +356,10 @@ const Case kCases[] = {
      Expect::Salvaged, Kept::All, "damaged"},
     {"headerForbidsReading", [](const File& f) { f.edit([](std::string& b) { b[19] = 3; }); },
      Expect::Salvaged, Kept::All, "damaged"},
+    {"applicationIdOneBitOff", [](const File& f) { f.edit([](std::string& b) { b[71] ^= 0x10; }); },
+     Expect::Salvaged, Kept::All, "damaged"},
+    {"sqliteMagicOneBitOff", [](const File& f) { f.edit([](std::string& b) { b[3] ^= 0x01; }); },
+     Expect::Salvaged, Kept::All, "damaged"},
     // Files that are not this game's: moved aside untouched.
     {"randomBytes", [](const File& f) { writeFile(f.path, randomBytes(8192, 7)); },
      Expect::MovedAside, Kept::None, "foreign"},
@@ -358,9 +374,8 @@ const Case kCases[] = {
     {"aFileCutShortInItsHeader",
      [](const File& f) { writeFile(f.path, readFile(f.path).substr(0, 40)); },
      Expect::MovedAside, Kept::None, "foreign"},
-    {"anotherApplicationsId",
-     [](const File& f) { runSql(f.path, "PRAGMA application_id = 42"); }, Expect::MovedAside,
-     Kept::None, "foreign"},
+    {"anotherApplicationsId", [](const File& f) { runSql(f.path, "PRAGMA application_id = 42"); },
+     Expect::MovedAside, Kept::None, "foreign"},
     {"anotherProgramsDatabase",
      [](const File& f) {
        fs::remove(f.path);
@@ -434,7 +449,7 @@ TEST_P(ProfileFile, IsOpenedSalvagedMovedAsideOrRefusedAsItsKindSays) {
     return;
   }
   ASSERT_TRUE(o.ok) << o.error;
-  EXPECT_EQ(int(o.outcome), int(c.expect) ) << "0 opened, 1 created, 2 salvaged, 3 moved aside";
+  EXPECT_EQ(int(o.outcome), int(c.expect)) << "0 opened, 1 created, 2 salvaged, 3 moved aside";
 
   // Only values that were in the file come back, as many as the damage left.
   for (const std::string& row : o.rows) EXPECT_TRUE(database->known().count(row)) << row;
