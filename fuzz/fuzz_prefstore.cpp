@@ -35,7 +35,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "runtime/platform/PrefStore.h"
@@ -242,12 +241,14 @@ void damage(std::string& file, bool isWal, Input& in) {
   uint32_t kind = in.byte() % 8;
   auto offset = [&] { return file.empty() ? 0 : in.number(3) % file.size(); };
   switch (kind) {
-    case 0:  // flip bits of one byte
-      if (!file.empty()) file[offset()] ^= char(in.byte() | 1);
+    case 0:    // flip bits of one byte
+    case 1: {  // set one byte
+      if (file.empty()) break;
+      size_t at = offset();  // (read before the byte: the input's order is the edit's)
+      uint32_t byte = in.byte();
+      file[at] = char(kind == 0 ? uint8_t(file[at]) ^ (byte | 1) : byte);
       break;
-    case 1:  // set one byte
-      if (!file.empty()) file[offset()] = char(in.byte());
-      break;
+    }
     case 2: {  // overwrite a run with bytes of the input
       if (file.empty()) break;
       size_t at = offset();
@@ -330,12 +331,13 @@ void checkSound(const fs::path& db) {
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
   check(rc == SQLITE_OK, "cannot open the store's file afterwards");
-  auto fails = [&](const std::string& what) {
-    std::string message = what + ": " + sqlite3_errmsg(handle);
+  sqlite3_stmt* stmt = nullptr;
+  auto fails = [&](const std::string& what, bool sqliteSaid = true) {
+    std::string message = sqliteSaid ? what + ": " + sqlite3_errmsg(handle) : what;
+    sqlite3_finalize(stmt);
     sqlite3_close(handle);
     fail(message);
   };
-  sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
     fails("cannot check the file the store left");
   std::string verdict;
@@ -344,25 +346,27 @@ void checkSound(const fs::path& db) {
     verdict += ' ';
   }
   sqlite3_finalize(stmt);
-  if (verdict != "ok ") fails("the file the store left fails the integrity check: " + verdict);
+  stmt = nullptr;
+  if (verdict != "ok ") fails("the file the store left fails the integrity check: " + verdict, false);
 
   if (sqlite3_prepare_v2(handle, "SELECT key FROM prefs", -1, &stmt, nullptr) != SQLITE_OK)
     fails("cannot read the file the store left");
   std::string previous;
   bool first = true;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) fails("a key that is not text was left");
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                    size_t(sqlite3_column_bytes(stmt, 0)));
+    bool text = sqlite3_column_type(stmt, 0) == SQLITE_TEXT;
+    const void* bytes = sqlite3_column_blob(stmt, 0);
+    std::string key(bytes ? static_cast<const char*>(bytes) : "", size_t(sqlite3_column_bytes(stmt, 0)));
+    // (The upsert finds no key of another type, so the row would stay, unread, for ever.)
+    if (!text) fails("a key that is not text was left: '" + key + "'", false);
     if (!first && !(previous < key)) {
-      sqlite3_finalize(stmt);
-      fails("keys left out of key order or twice: '" + previous + "' before '" + key + "'");
+      fails("keys left out of key order or twice: '" + previous + "' before '" + key + "'", false);
     }
     previous = std::move(key);
     first = false;
   }
-  sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) fails("cannot read every row of the file the store left");
+  sqlite3_finalize(stmt);
   sqlite3_close(handle);
 }
 
@@ -375,27 +379,15 @@ struct Report {
   std::string movedTo;
 };
 
-// The store's own account of its open. (Until the store reports it, the outcome is
-// read from its log line.)
-template <typename Store>
-Report reportOf(const Store& store, const rt::Log& log) {
-  if constexpr (requires { store.openReport(); }) {
-    const auto& report = store.openReport();
-    using O = std::decay_t<decltype(report.outcome)>;
-    Outcome outcome = report.outcome == O::Opened    ? Outcome::Opened
-                      : report.outcome == O::Created ? Outcome::Created
-                      : report.outcome == O::Salvaged ? Outcome::Salvaged
-                                                      : Outcome::MovedAside;
-    return {outcome, report.valuesKept, report.movedTo};
-  } else {
-    for (const std::string& line : log.captured()) {
-      size_t at = line.find("moved it to '");
-      if (at == std::string::npos) continue;
-      at += std::strlen("moved it to '");
-      return {Outcome::MovedAside, 0, line.substr(at, line.find('\'', at) - at)};
-    }
-    return {store.dump().empty() ? Outcome::Created : Outcome::Opened, store.dump().size(), {}};
-  }
+// The store's own account of its open.
+Report reportOf(const rt::PrefStore& store) {
+  using O = rt::PrefStore::OpenReport::Outcome;
+  const rt::PrefStore::OpenReport& report = store.openReport();
+  Outcome outcome = report.outcome == O::Opened    ? Outcome::Opened
+                    : report.outcome == O::Created ? Outcome::Created
+                    : report.outcome == O::Salvaged ? Outcome::Salvaged
+                                                    : Outcome::MovedAside;
+  return {outcome, report.valuesKept, report.movedTo};
 }
 
 // How many inputs ended each way (printed at exit when RINGRISE_FUZZ_STATS is set).
@@ -462,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const Entries got = store->dump();
-  const Report report = reportOf(*store, log);
+  const Report report = reportOf(*store);
   ++outcomeCounts[size_t(report.outcome)];
   const std::string outcome = kOutcomeNames[size_t(report.outcome)];
   if (db == profile.db && wal == profile.wal) {
@@ -499,11 +491,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "the first commit after an open (" + outcome + ") failed", &log);
   Entries expected = store->dump();
   store.reset();
+  const std::vector<std::string> firstLines = log.captured();
   log.clearCaptured();
   auto again = rt::PrefStore::open(folder.string(), log, &error);
   check(bool(again), "the profile cannot be opened again after a session (" + outcome +
                          "): " + error, &log);
-  Report second = reportOf(*again, log);
+  Report second = reportOf(*again);
   check(second.outcome == Outcome::Opened,
         std::string("the next session after ") + outcome + " found its profile " +
             kOutcomeNames[size_t(second.outcome)], &log);
@@ -511,7 +504,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(sameEntries(reread, expected), "the next session after " + outcome +
                                            " reads other values:" + describe(reread) +
                                            "\n  instead of:" + describe(expected), &log);
-  check(log.captured().empty(), "the next session after " + outcome + " logged", &log);
+  // Only what the first session said of the rows it left in place (a value of the wrong
+  // kind, which the store ignores and never deletes) may be said again.
+  for (const std::string& line : log.captured()) {
+    check(std::find(firstLines.begin(), firstLines.end(), line) != firstLines.end(),
+          "the next session after " + outcome + " logged something new", &log);
+  }
   again.reset();
 
   checkSound(folder / kDb);
