@@ -12,9 +12,11 @@
 //   MovedAside (the damaged files kept beside, no values);
 // - a write after the open reaches the file: the next session opens it as Opened with
 //   exactly the values the first one had, plus that write;
-// - the file left at the end passes SQLite's integrity check, and its keys are unique
-//   and in key order (a key out of order is found by no lookup, so a write would add a
-//   second row for it);
+// - the file left at the end passes SQLite's integrity check, and its keys are text,
+//   unique and in key order (a key out of order, or a blob, is found by no lookup, so it
+//   is never read, and a write adds a second row for it);
+// - a second session says nothing the first did not (a row of the wrong kind, left in
+//   place, is reported at each start);
 // - no crash, hang or leak of memory or file descriptors.
 // Values that come back changed with a sound file are allowed: the database has no check
 // of its own on a value's bytes (see the README's design section).
