@@ -287,6 +287,15 @@ Connection inMemory(const dbimage::Image& image) {
   return c;
 }
 
+// Whether SQLite reads the image as a database without tables (not as a damaged one).
+bool holdsNoTables(const dbimage::Image& image) {
+  Connection copy = inMemory(image);
+  if (!copy) return false;
+  int rc = SQLITE_OK;
+  std::string count = firstText(copy.db, "SELECT count(*) FROM sqlite_schema", &rc);
+  return rc == SQLITE_OK && count == "0";
+}
+
 // How a failed step is to be read: the file's fault (damage), another program holding
 // it, or the machine's (disk, memory, permissions).
 enum class Fault { File, Busy, Machine };
@@ -319,6 +328,24 @@ std::string schemaSql(const DatabaseLayout& layout) {
                     ";PRAGMA user_version = " + std::to_string(layout.formatVersion) + ";";
   for (const auto& table : layout.tables) sql += table.createSql + ";";
   return sql;
+}
+
+// The name of table `table`'s key (its first column) on `db` if it is declared TEXT, or
+// empty. SQLite's checks take a value of any type there, and the owners' lookups bind
+// text, so a key whose type byte was damaged into a blob is never found (nor replaced).
+std::string textKeyColumn(sqlite3* db, const std::string& table) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string column;
+  if (sqlite3_prepare_v2(db, "SELECT name, upper(type) FROM pragma_table_info(?1) WHERE cid = 0",
+                         -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(stmt, 1, table.data(), int(table.size()), SQLITE_STATIC);
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 1) &&
+        std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), "TEXT") == 0 &&
+        sqlite3_column_text(stmt, 0))
+      column = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  return column;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -406,7 +433,10 @@ Verdict inspect(const Files& files, const dbimage::Image& image, const DatabaseL
     std::vector<Row> schema;
     std::vector<bool> reached;
     dbimage::readTree(image, 1, &schema, &reached);
-    if (h.applicationId == 0 && h.userVersion == 0 && schema.empty()) return {Verdict::Fresh, {}};
+    // An empty database (a header, no tables) as SQLite itself reads it: a header whose
+    // pages are cut off or garbled reads as empty to the page reader, not to SQLite.
+    if (h.applicationId == 0 && h.userVersion == 0 && schema.empty() && holdsNoTables(image))
+      return {Verdict::Fresh, {}};
     return {Verdict::Foreign, "is not this game's database"};
   }
   // (A header that forbids writing is left to the write probe, which finds it with
@@ -476,6 +506,18 @@ Check openSession(const std::string& path, const DatabaseLayout& layout, bool cr
       for (char& ch : verdict) ch = ch == '\n' ? ' ' : ch;  // one log line
       *why = "is damaged (" + verdict + ")";
       return Check::Damaged;
+    }
+    for (const auto& table : layout.tables) {
+      std::string key = textKeyColumn(c.db, table.name);
+      if (key.empty()) continue;
+      std::string found = firstText(c.db, ("SELECT 1 FROM " + quotedName(table.name) +
+                                           " WHERE typeof(" + quotedName(key) + ") <> 'text' LIMIT 1")
+                                              .c_str(), &rc);
+      if (rc != SQLITE_OK) return failure(rc, "checking it");
+      if (!found.empty()) {
+        *why = "is damaged (a key of its table " + table.name + " is not text)";
+        return Check::Damaged;
+      }
     }
   }
   std::string mode = firstText(c.db, "PRAGMA journal_mode = WAL", &rc);
@@ -581,11 +623,23 @@ std::vector<std::vector<Row>> salvageRows(const dbimage::Image& image,
     if (holders == 1) read[holder].push_back(std::move(row));
   }
 
+  // A key of a text column that reads as a blob lost only its type byte: its bytes stand.
+  std::vector<bool> textKeys(tableCount);
+  Connection shape;
+  if (sqlite3_open_v2(":memory:", &shape.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) == SQLITE_OK &&
+      sqlite3_exec(shape.db, schemaSql(layout).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    for (size_t t = 0; t < tableCount; ++t)
+      textKeys[t] = !textKeyColumn(shape.db, layout.tables[t].name).empty();
+  }
+
   std::vector<std::vector<Row>> kept(tableCount);
   for (size_t t = 0; t < tableCount; ++t) {
     const auto& table = layout.tables[t];
     std::map<std::string, size_t> index;  // key -> place in kept[t]
     for (Row& row : read[t]) {
+      if (textKeys[t] && !row.empty() && row[0].type == Value::Type::Blob)
+        row[0].type = Value::Type::Text;
       if (row.empty() || !table.accepts(row)) continue;
       auto [it, added] = index.emplace(keyOf(row[0]), kept[t].size());
       if (added) {

@@ -334,6 +334,17 @@ const Case kCases[] = {
        });
      },
      Expect::Salvaged, Kept::All, "damaged"},
+    {"aKeysTypeByteTurnedToBlob",  // SQLite's check passes; no lookup finds the key
+     [](const File& f) {
+       f.edit([&](std::string& b) {
+         ASSERT_EQ(b[f.pageStart(kRowsPage)], 10) << "a leaf, so the cell is a row";
+         // A short cell: its payload size, the record's header size, the key's type.
+         size_t type = f.pageStart(kRowsPage) + File::get16(b, File::pointers(b)) + 2;
+         ASSERT_EQ(uint8_t(b[type]) % 2, 1) << "a text key";
+         b[type] ^= 1;  // a blob of the same bytes
+       });
+     },
+     Expect::Salvaged, Kept::All, "damaged"},
     {"wholePageOfRowsGarbled",
      [](const File& f) {
        f.edit([&](std::string& b) {
@@ -370,6 +381,9 @@ const Case kCases[] = {
      [](const File& f) {
        writeFile(f.path, std::string("SQLite format 3\0", 16) + randomBytes(4080, 9));
      },
+     Expect::MovedAside, Kept::None, "foreign"},
+    {"aFileCutShortInItsHeader",
+     [](const File& f) { writeFile(f.path, readFile(f.path).substr(0, 40)); },
      Expect::MovedAside, Kept::None, "foreign"},
     {"anotherApplicationsId", [](const File& f) { runSql(f.path, "PRAGMA application_id = 42"); },
      Expect::MovedAside, Kept::None, "foreign"},
