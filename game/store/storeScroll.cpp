@@ -43,10 +43,17 @@ rt::Vec2 storeScroll::contentPosition() const {
 void storeScroll::SetPagePositions() {
   rt::RectTransform* content = container.get();
   if (!content) return;
-  // One screen width in the canvas's own units, so the layout holds at any
-  // window size.
-  rt::Canvas* canvas = content->canvas();
-  int w = canvas ? int(canvas->size().x) : world().screen().width;
+  // One width of the view the pages are shown in (the rectangle holding the
+  // content), in the canvas's own units: pages stand 1.5 of these apart, so
+  // at any window shape a drag brings the next page in as it takes this one
+  // out. A canvas is wider than that view on a landscape window, and pages
+  // spaced by its width would leave the view empty for most of a drag.
+  int w = 0;
+  if (rt::RectTransform* view = content->parentRect()) w = int(view->rect().width);
+  if (w <= 0) {
+    rt::Canvas* canvas = content->canvas();
+    w = canvas ? int(canvas->size().x) : world().screen().width;
+  }
   int n = pageCount;
   content->setSizeDelta({float(2 * w * n), 0});
   content->setAnchoredPosition({float(w * n), 0});

@@ -31,7 +31,9 @@
 #include "runtime/loop/headless_loop.h"
 #include "runtime/platform/LocalGameServices.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
+#include "runtime/ui/RectTransform.h"
 #include "tests/game/support/game_world.h"
 
 namespace {
@@ -153,14 +155,21 @@ const Moment kMoments[] = {
      [](game::test::GameWorld& g) {
        rt::World& w = *g.world;
        if (!openStore(w, 1)) return false;
-       auto middle = screenPointOf(w.findObjectOfType<storeScroll>()->object());
-       if (!middle) return false;
-       // A finger held down a third of the way to the next page.
-       rt::Vec2 p{w.screen().width * 0.5f, middle->y};
+       storeScroll* pager = w.findObjectOfType<storeScroll>();
+       auto middle = screenPointOf(pager->object());
+       auto* area = pager->object().getComponent<rt::RectTransform>();
+       rt::RectTransform* view = pager->container ? pager->container->parentRect() : nullptr;
+       if (!middle || !area || !view) return false;
+       // A finger held down half-way to the next page (pages stand 1.5 widths
+       // of the card's inside apart): the last column of this page and the
+       // first of the next one show at the card's edges.
+       const float scale = area->canvas()->scaleFactor();
+       const float travel = 0.5f * 1.5f * view->rect().width * scale;
+       rt::Vec2 p{middle->x + 0.45f * area->rect().width * scale, middle->y};
        pressAt(w, p);
        w.frame();
        for (int i = 0; i < 12; ++i) {
-         p.x -= w.screen().width * 0.03f;
+         p.x -= travel / 12;
          w.input().pointerPosition = p;
          w.frame();
        }

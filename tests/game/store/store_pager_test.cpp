@@ -102,7 +102,7 @@ TEST(StorePager, ASlowDragSettlesOnTheNearestPage) {
       {"most of a page left", {{{-26, 0}, 40}}, 2},
       {"under half a page left", {{{-17, 0}, 40}}, 1},
       {"left, then back a little", {{{-26, 0}, 40}, {{10, 0}, 15}}, 2},
-      {"left, then back too far", {{{-26, 0}, 40}, {{20, 0}, 15}}, 1},
+      {"left, then back too far", {{{-26, 0}, 40}, {{24, 0}, 15}}, 1},
       {"under half a page left, the game slowed", {{{-17, 0}, 40}}, 1, 0.2f},
   };
   for (const Case& c : cases) {
