@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench sanitize soak clean web run-web
+.PHONY: all deps build run test bench sanitize soak clean web run-web smoke-web
 
 all: build
 
@@ -60,6 +60,10 @@ web:
 
 run-web: web
 	@scripts/serve-web $(WEB_DIR) $(HOST) $(PORT)
+
+# The page in headless Chromium: it loads without an error and draws.
+smoke-web: web
+	@scripts/web-smoke $(WEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
