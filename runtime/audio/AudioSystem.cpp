@@ -65,6 +65,10 @@ void AudioSystem::setDevicePaused(bool paused) {
 }
 
 void AudioSystem::makeClipsAhead() {
+  if (!host::kThreads) {  // expected here, so no warning
+    world_.log().info("audio: no threads; each sound clip is made when it first plays");
+    return;
+  }
   if (!clipMaker_.start())
     world_.log().warning("audio: no helper thread for the sound clips; each is made when it first plays");
 }
