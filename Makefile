@@ -61,7 +61,8 @@ web:
 run-web: web
 	@scripts/serve-web $(WEB_DIR) $(HOST) $(PORT)
 
-# The page in headless Chromium: it loads without an error and draws.
+# The page in headless Chromium: it loads without an error, draws, and a tap
+# starts play.
 smoke-web: web
 	@scripts/web-smoke $(WEB_DIR)
 
