@@ -65,8 +65,8 @@ void AudioSystem::setDevicePaused(bool paused) {
 }
 
 void AudioSystem::makeClipsAhead() {
-  if (!host::kThreads) {  // expected here, so no warning
-    world_.log().info("audio: no threads; each sound clip is made when it first plays");
+  if (!host::kThreads) {  // made between frames instead (makeClipWhileIdle)
+    makeInIdleTime_ = true;
     return;
   }
   if (!clipMaker_.start())

@@ -34,12 +34,18 @@ void turnOnce(void* arg) {
   if (!loop->turn(&waitMs)) {
     emscripten_cancel_main_loop();
     delete loop;
+    return;
   }
+  loop->idleStep();
 }
 
 }  // namespace
 
-int runWindowed(World& world, const WindowedLoopOptions& o) {
+int runWindowed(World& world, const WindowedLoopOptions& given) {
+  // The renderer's warm-up draws into the frame it expects the next one to
+  // paint over; a page shows whatever a turn drew, so it is left out here.
+  WindowedLoopOptions o = given;
+  o.warmUpRenderer = false;
   std::unique_ptr<WindowedLoop> loop = WindowedLoop::open(world, o);
   if (!loop) return 1;
   // A little below this frame too, for what is still on it.

@@ -106,6 +106,7 @@ struct WindowedLoop::State {
   bool presented = false;
   bool exitWhenPresented = false;
   bool warming = true;
+  bool idleWork = true;
   int sceneLoads = 0;
   bool sceneNotStarted = false;
   bool ended = false;
@@ -164,6 +165,13 @@ struct WindowedLoop::State {
   // One turn; false when the loop ends. *waitMs: how long the caller may
   // wait on the event queue before the next turn.
   bool turn(int* waitMs);
+  bool idleStepIfTime() {
+    if (!o.idleStep || !idleWork || !presented ||
+        pacer.secondsUntilNextFrame() <= kWarmUpLeadSeconds)
+      return false;
+    idleWork = o.idleStep(world);
+    return true;
+  }
 };
 
 std::unique_ptr<WindowedLoop> WindowedLoop::open(World& world, const WindowedLoopOptions& o) {
@@ -194,6 +202,8 @@ std::unique_ptr<WindowedLoop> WindowedLoop::open(World& world, const WindowedLoo
   loop->s_ = std::move(s);
   return loop;
 }
+
+bool WindowedLoop::idleStep() { return !s_->ended && s_->idleStepIfTime(); }
 
 WindowedLoop::WindowedLoop() = default;
 WindowedLoop::~WindowedLoop() = default;
@@ -276,6 +286,7 @@ bool WindowedLoop::State::turn(int* waitMs) {
       sceneLoads = world.sceneLoadCount();
       SpritePrepainter(world).finish();
       warming = o.warmUpRenderer;
+      idleWork = true;
     }
     ++frames;
     keepAwake.apply(world.screen().keepAwake);
@@ -307,6 +318,8 @@ bool WindowedLoop::State::turn(int* waitMs) {
     // Idle time: one step of the renderer's warm-up, which the next frame
     // paints over (see GlRenderer::warmUp).
     warming = renderer->warmUp(world);
+  } else if (idleStepIfTime()) {
+    // One step of the idle work (WindowedLoopOptions::idleStep).
   } else {
     // Nothing due: wait for the next frame, waking early for input.
     int ms = int(std::ceil(pacer.secondsUntilNextFrame() * 1000.0));

@@ -64,6 +64,10 @@ struct WindowedLoopOptions {
   std::function<bool(World&)> beforeFrame;
   // Runs after each game frame (after its commit), before anything is drawn.
   std::function<void(World&)> afterFrame;
+  // Work for the idle time between frames, a step per call (after the
+  // renderer's warm-up); true while it has more. Asked again after each
+  // scene change.
+  std::function<bool(World&)> idleStep;
 };
 
 // 0 after a normal quit; 1 (with the reason in the World's log) when no
@@ -88,6 +92,11 @@ class WindowedLoop {
   // One turn (steps 1 to 3 above). False once the loop has ended; otherwise
   // *waitMs is how long the caller may sleep before the next turn (0: none).
   bool turn(int* waitMs);
+  // One step of WindowedLoopOptions::idleStep if there is time before the
+  // next frame is due, for a host whose turns seldom find idle time (the
+  // browser calls a turn per display frame, and each runs a game frame);
+  // false when none ran.
+  bool idleStep();
 
  private:
   WindowedLoop();
