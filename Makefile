@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench shots sanitize soak clean
+.PHONY: all deps build run test bench shots sanitize soak clean web run-web smoke-web
 
 all: build
 
@@ -48,6 +48,28 @@ sanitize: deps
 # The long runs: soak, crash and determinism tests.
 soak: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L soak
+
+# The browser build: build-web/ holds the page, its loader, the WebAssembly
+# module and the font; build-web/deps the libraries built once for it.
+WEB_DIR ?= build-web
+WEB_JOBS ?= 4
+HOST ?= 127.0.0.1
+PORT ?= 8000
+web:
+	@scripts/install-web-deps $(WEB_DIR)/deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR)/app -DCMAKE_BUILD_TYPE=Release \
+	  -DRINGRISE_WEB_DEPS=$(abspath $(WEB_DIR))/deps/prefix >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)/app -j $(WEB_JOBS)
+	@cp $(WEB_DIR)/app/index.html $(WEB_DIR)/app/ringrise.js $(WEB_DIR)/app/ringrise.wasm \
+	  $(WEB_DIR)/app/ringrise.data $(WEB_DIR)/
+
+run-web: web
+	@scripts/serve-web $(WEB_DIR) $(HOST) $(PORT)
+
+# The page in headless Chromium: it loads without an error, draws, and a tap
+# starts play.
+smoke-web: web
+	@scripts/web-smoke $(WEB_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

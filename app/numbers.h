@@ -9,6 +9,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "runtime/math/std_compat.h"
+
 namespace app {
 
 // `text` as a whole decimal number from `low` to `high`: digits only, with a
@@ -31,7 +33,7 @@ std::optional<T> wholeNumber(std::string_view text, T low, T high) {
 inline std::optional<double> decimalNumber(std::string_view text, double low, double high) {
   if (text.empty()) return std::nullopt;
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = rt::doubleFromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (!std::isfinite(value) || value < low || value > high) return std::nullopt;
   return value;

@@ -118,6 +118,10 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
     running.system<rt::AudioSystem>().openDeviceInBackground();
     running.system<rt::AudioSystem>().makeClipsAhead();
   };
+  // Where no helper thread makes them, the clips are made between frames.
+  w.idleStep = [](rt::World& running) {
+    return running.system<rt::AudioSystem>().makeClipWhileIdle();
+  };
   // Sound stops while the game is in the background.
   w.onPauseChanged = [&world](bool paused) {
     if (auto* audio = world.findSystem<rt::AudioSystem>()) audio->setDevicePaused(paused);

@@ -5,6 +5,7 @@
 
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/SdlAudioDevice.h"
+#include "runtime/math/host.h"
 
 namespace rt {
 
@@ -22,6 +23,10 @@ bool AudioSystem::openDevice() {
 
 void AudioSystem::openDeviceInBackground() {
   if (device_ || opening_.valid()) return;
+  if (!host::kThreads) {  // opened here, between two frames
+    openDevice();
+    return;
+  }
   opening_ = std::async(std::launch::async, [] {
     Opened opened;
     opened.device = SdlAudioDevice::open(opened.error);
@@ -60,6 +65,10 @@ void AudioSystem::setDevicePaused(bool paused) {
 }
 
 void AudioSystem::makeClipsAhead() {
+  if (!host::kThreads) {  // made between frames instead (makeClipWhileIdle)
+    makeInIdleTime_ = true;
+    return;
+  }
   if (!clipMaker_.start())
     world_.log().warning("audio: no helper thread for the sound clips; each is made when it first plays");
 }

@@ -50,8 +50,13 @@ class AudioSystem : public WorldSystem {
   // on a helper thread ahead of their first use, never in a game frame;
   // until then, and in a headless run, a clip is made by the frame that
   // first plays it.
+  // Where there are no threads, makeClipsAhead() only asks the loop for its
+  // idle time: each makeClipWhileIdle() then makes one waiting clip.
   void addClipsToMakeAhead(std::span<const ClipPtr> clips) { clipMaker_.add(clips); }
   void makeClipsAhead();
+  // One waiting clip made on this thread, when clips are to be made ahead
+  // and no helper makes them; false when there is nothing to do here.
+  bool makeClipWhileIdle() { return makeInIdleTime_ && clipMaker_.makeOneNow(); }
   ClipMaker& clipMaker() { return clipMaker_; }
 
   void endOfFrame() override;
@@ -73,6 +78,7 @@ class AudioSystem : public WorldSystem {
   bool useDevice(Opened opened);
 
   ClipMaker clipMaker_;
+  bool makeInIdleTime_ = false;
   std::unique_ptr<SdlAudioDevice> device_;
   std::future<Opened> opening_;
   bool devicePaused_ = false;

@@ -1,5 +1,7 @@
 #include "runtime/audio/ClipMaker.h"
 
+#include "runtime/math/host.h"
+
 #include <system_error>
 
 namespace rt {
@@ -27,6 +29,7 @@ void ClipMaker::add(std::span<const ClipPtr> clips) {
 bool ClipMaker::start() {
   std::lock_guard lock(mutex_);
   if (started_) return true;
+  if (!host::kThreads) return false;
   try {
     helper_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {

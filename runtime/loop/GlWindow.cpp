@@ -1,5 +1,7 @@
 #include "runtime/loop/GlWindow.h"
 
+#include "runtime/math/host.h"
+
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
@@ -63,8 +65,9 @@ void GlWindow::present() {
   GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();
   if (auto previous = static_cast<GLsync>(previousFrameDone_)) {
-    // Bounded, so a stuck driver cannot hang the game: a second at most.
-    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    // Bounded, so a stuck driver cannot hang the game: a second at most
+    // (no wait at all where the GL refuses to block).
+    glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, host::kMaxFenceWaitNanos);
     glDeleteSync(previous);
   }
   previousFrameDone_ = done;

@@ -13,6 +13,7 @@
 #include "runtime/render/GlRenderer.h"
 #include "runtime/render/sprites_about_to_show.h"
 #include "runtime/scene/World.h"
+#include "runtime/math/host.h"
 
 namespace rt {
 
@@ -59,6 +60,10 @@ class SpritePrepainter {
       sprites_.push_back(s);
       return true;
     });
+    if (!host::kThreads) {  // painted here, before the window opens
+      for (const SpriteRef& s : sprites_) s->pixels();
+      return;
+    }
     size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
                                        (sprites_.size() + 3) / 4});
     for (size_t t = 0; t < threads; ++t)
@@ -81,36 +86,40 @@ class SpritePrepainter {
 
 }  // namespace
 
-int runWindowed(World& world, const WindowedLoopOptions& o) {
-  std::string error;
-  SpritePrepainter prepainter(world);
-  std::unique_ptr<GlWindow> window = GlWindow::open(o.window, &error);
-  if (!window) {
-    world.log().error(error);
-    return 1;
-  }
-  std::string warning;
-  std::unique_ptr<GlRenderer> renderer = GlRenderer::create(&error, &warning);
-  prepainter.finish();
-  if (!renderer) {
-    world.log().error("cannot start the renderer: " + error);
-    return 1;
-  }
-  if (!warning.empty()) world.log().warning(warning);
-
+// The loop's state between turns: what runWindowed kept in locals, kept
+// here so that a host which calls back once per frame (the browser) can run
+// the same turns.
+struct WindowedLoop::State {
+  State(World& w, const WindowedLoopOptions& opts) : world(w), o(opts) {}
+  World& world;
+  WindowedLoopOptions o;
+  std::unique_ptr<GlWindow> window;
+  std::unique_ptr<GlRenderer> renderer;
   InputMapper input;
   FramePacer pacer;
   KeepAwake keepAwake;
   LoopState state;
-  auto refreshSize = [&] {
+  double ticksPerSecond = 0;
+  Uint64 last = 0;
+  bool restartClock = false;
+  int64_t frames = 0;
+  bool presented = false;
+  bool exitWhenPresented = false;
+  bool warming = true;
+  bool idleWork = true;
+  int sceneLoads = 0;
+  bool sceneNotStarted = false;
+  bool ended = false;
+
+  void refreshSize() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     window->pixelSize(pw, ph);
     window->windowSize(ww, wh);
     input.setWindowSize(ww, wh, pw, ph);
     world.screen().width = pw;
     world.screen().height = ph;
-  };
-  auto setPaused = [&](bool paused) {
+  }
+  void setPaused(bool paused) {
     if (paused == state.paused) return;
     state.paused = paused;
     if (paused) {
@@ -119,8 +128,8 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
     }
     world.setApplicationPaused(paused);
     if (o.onPauseChanged) o.onPauseChanged(paused);
-  };
-  auto handle = [&](const SDL_Event& e) {
+  }
+  void handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         state.quit = true;
@@ -152,123 +161,171 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
       default:
         break;
     }
-  };
+  }
+  // One turn; false when the loop ends. *waitMs: how long the caller may
+  // wait on the event queue before the next turn.
+  bool turn(int* waitMs);
+  bool idleStepIfTime() {
+    if (!o.idleStep || !idleWork || !presented ||
+        pacer.secondsUntilNextFrame() <= kWarmUpLeadSeconds)
+      return false;
+    idleWork = o.idleStep(world);
+    return true;
+  }
+};
 
-  refreshSize();
-  keepAwake.apply(world.screen().keepAwake);
-  const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  int64_t frames = 0;
-  bool presented = false;
-  bool exitWhenPresented = false;
-  bool warming = o.warmUpRenderer;
-  int sceneLoads = world.sceneLoadCount();
-  bool sceneNotStarted = false;
+std::unique_ptr<WindowedLoop> WindowedLoop::open(World& world, const WindowedLoopOptions& o) {
+  auto s = std::make_unique<State>(world, o);
+  std::string error;
+  SpritePrepainter prepainter(world);
+  s->window = GlWindow::open(o.window, &error);
+  if (!s->window) {
+    world.log().error(error);
+    return nullptr;
+  }
+  std::string warning;
+  s->renderer = GlRenderer::create(&error, &warning);
+  prepainter.finish();
+  if (!s->renderer) {
+    world.log().error("cannot start the renderer: " + error);
+    return nullptr;
+  }
+  if (!warning.empty()) world.log().warning(warning);
 
-  while (!state.quit) {
-    Uint64 now = SDL_GetPerformanceCounter();
-    Uint32 nowTicks = SDL_GetTicks();
-    double elapsed = double(now - last) / ticksPerSecond;
-    last = now;
-    // Input waits, with the time it happened on the pacer's clock, for the
-    // game frame of that time (see FramePacer and InputMapper).
-    double turnTime = pacer.now() + elapsed;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (InputMapper::isInput(e))
-        input.queue(e, turnTime - InputMapper::secondsBefore(nowTicks, e));
-      else
-        handle(e);
-    }
-    if (state.quit) break;
+  s->refreshSize();
+  s->keepAwake.apply(world.screen().keepAwake);
+  s->ticksPerSecond = double(SDL_GetPerformanceFrequency());
+  s->last = SDL_GetPerformanceCounter();
+  s->warming = o.warmUpRenderer;
+  s->sceneLoads = world.sceneLoadCount();
+  std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
+  loop->s_ = std::move(s);
+  return loop;
+}
 
-    if (state.minimized || (state.paused && presented)) {
-      // In the background the game stands still, as a paused phone game does:
-      // no frames (the ball cannot fall while nobody looks), a repaint when
-      // the window is uncovered, a sleep on the event queue, and no frames
-      // owed afterwards.
-      if (!state.minimized && state.repaint) {
-        renderer->render(world, world.screen().width, world.screen().height);
-        window->present();
-        state.repaint = false;
-      }
-      input.applyAll(world.input());
-      pacer.reset();
-      SDL_WaitEventTimeout(nullptr, 250);
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
+bool WindowedLoop::idleStep() { return !s_->ended && s_->idleStepIfTime(); }
 
-    // The very first frame runs at once so the window shows the game quickly.
-    int due = presented ? pacer.advance(elapsed) : 1;
-    for (int i = 0; i < due && !state.quit; ++i) {
-      if (o.beforeFrame) {
-        if (!o.beforeFrame(world)) {
-          state.quit = true;
-          break;
-        }
-        // A driver's taps belong to the frame it made them for.
-        double at = presented ? pacer.frameInputDeadline(i) : turnTime;
-        while (SDL_PollEvent(&e)) {
-          if (InputMapper::isInput(e))
-            input.queue(e, at);
-          else
-            handle(e);
-        }
-        if (state.quit) break;
-      }
-      if (presented)
-        input.applyUntil(pacer.frameInputDeadline(i), world.input());
-      else
-        input.applyAll(world.input());
-      if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
-      world.frame(Time::kFrameSeconds);
-      if (o.afterFrame) o.afterFrame(world);
-      // A new scene brings new pictures: paint them on several threads
-      // before its first frame draws them, and warm up again.
-      sceneNotStarted = world.sceneLoadCount() != sceneLoads;
-      if (sceneNotStarted) {
-        sceneLoads = world.sceneLoadCount();
-        SpritePrepainter(world).finish();
-        warming = o.warmUpRenderer;
-      }
-      ++frames;
-      keepAwake.apply(world.screen().keepAwake);
-      if (world.quitRequested() || (o.maxFrames > 0 && frames >= o.maxFrames)) state.quit = true;
-    }
-    if (state.quit) break;
+WindowedLoop::WindowedLoop() = default;
+WindowedLoop::~WindowedLoop() = default;
 
-    // A scene made at the end of the last frame has not had its first frame
-    // yet (its behaviours have not started: labels, themes and counters still
-    // hold what the builder put there), so the screen keeps the frame before
-    // it until then.
-    if ((due > 0 || state.repaint) && !sceneNotStarted) {
-      int w = world.screen().width, h = world.screen().height;
-      renderer->render(world, w, h);
-      if (o.onPresented) o.onPresented(world);
+bool WindowedLoop::turn(int* waitMs) {
+  *waitMs = 0;
+  if (s_->ended) return false;
+  s_->ended = !s_->turn(waitMs);
+  return !s_->ended;
+}
+
+bool WindowedLoop::State::turn(int* waitMs) {
+  if (state.quit) return false;
+  if (restartClock) {  // the time spent waiting in the background is not owed
+    last = SDL_GetPerformanceCounter();
+    restartClock = false;
+  }
+  Uint64 now = SDL_GetPerformanceCounter();
+  Uint32 nowTicks = SDL_GetTicks();
+  double elapsed = double(now - last) / ticksPerSecond;
+  last = now;
+  // Input waits, with the time it happened on the pacer's clock, for the
+  // game frame of that time (see FramePacer and InputMapper).
+  double turnTime = pacer.now() + elapsed;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (InputMapper::isInput(e))
+      input.queue(e, turnTime - InputMapper::secondsBefore(nowTicks, e));
+    else
+      handle(e);
+  }
+  if (state.quit) return false;
+
+  if (state.minimized || (state.paused && presented)) {
+    // In the background the game stands still, as a paused phone game does:
+    // no frames (the ball cannot fall while nobody looks), a repaint when
+    // the window is uncovered, a sleep on the event queue, and no frames
+    // owed afterwards.
+    if (!state.minimized && state.repaint) {
+      renderer->render(world, world.screen().width, world.screen().height);
       window->present();
       state.repaint = false;
-      if (exitWhenPresented) {
-        std::printf("frame presented\n");
-        std::fflush(stdout);
+    }
+    input.applyAll(world.input());
+    pacer.reset();
+    *waitMs = 250;
+    restartClock = true;
+    return true;
+  }
+
+  // The very first frame runs at once so the window shows the game quickly.
+  int due = presented ? pacer.advance(elapsed) : 1;
+  for (int i = 0; i < due && !state.quit; ++i) {
+    if (o.beforeFrame) {
+      if (!o.beforeFrame(world)) {
+        state.quit = true;
         break;
       }
-      if (!presented) {
-        presented = true;
-        if (o.afterFirstPresent) o.afterFirstPresent(world);
-        last = SDL_GetPerformanceCounter();  // start-up work is not game time
+      // A driver's taps belong to the frame it made them for.
+      double at = presented ? pacer.frameInputDeadline(i) : turnTime;
+      while (SDL_PollEvent(&e)) {
+        if (InputMapper::isInput(e))
+          input.queue(e, at);
+        else
+          handle(e);
       }
-    } else if (warming && pacer.secondsUntilNextFrame() > kWarmUpLeadSeconds) {
-      // Idle time: one step of the renderer's warm-up, which the next frame
-      // paints over (see GlRenderer::warmUp).
-      warming = renderer->warmUp(world);
-    } else {
-      // Nothing due: wait for the next frame, waking early for input.
-      int ms = int(std::ceil(pacer.secondsUntilNextFrame() * 1000.0));
-      SDL_WaitEventTimeout(nullptr, ms > 0 ? ms : 1);
+      if (state.quit) break;
     }
+    if (presented)
+      input.applyUntil(pacer.frameInputDeadline(i), world.input());
+    else
+      input.applyAll(world.input());
+    if (o.exitOncePresented && o.exitOncePresented(world)) exitWhenPresented = true;
+    world.frame(Time::kFrameSeconds);
+    if (o.afterFrame) o.afterFrame(world);
+    // A new scene brings new pictures: paint them on several threads
+    // before its first frame draws them, and warm up again.
+    sceneNotStarted = world.sceneLoadCount() != sceneLoads;
+    if (sceneNotStarted) {
+      sceneLoads = world.sceneLoadCount();
+      SpritePrepainter(world).finish();
+      warming = o.warmUpRenderer;
+      idleWork = true;
+    }
+    ++frames;
+    keepAwake.apply(world.screen().keepAwake);
+    if (world.quitRequested() || (o.maxFrames > 0 && frames >= o.maxFrames)) state.quit = true;
   }
-  return 0;
+  if (state.quit) return false;
+
+  // A scene made at the end of the last frame has not had its first frame
+  // yet (its behaviours have not started: labels, themes and counters still
+  // hold what the builder put there), so the screen keeps the frame before
+  // it until then.
+  if ((due > 0 || state.repaint) && !sceneNotStarted) {
+    int w = world.screen().width, h = world.screen().height;
+    renderer->render(world, w, h);
+    if (o.onPresented) o.onPresented(world);
+    window->present();
+    state.repaint = false;
+    if (exitWhenPresented) {
+      std::printf("frame presented\n");
+      std::fflush(stdout);
+      return false;
+    }
+    if (!presented) {
+      presented = true;
+      if (o.afterFirstPresent) o.afterFirstPresent(world);
+      last = SDL_GetPerformanceCounter();  // start-up work is not game time
+    }
+  } else if (warming && pacer.secondsUntilNextFrame() > kWarmUpLeadSeconds) {
+    // Idle time: one step of the renderer's warm-up, which the next frame
+    // paints over (see GlRenderer::warmUp).
+    warming = renderer->warmUp(world);
+  } else if (idleStepIfTime()) {
+    // One step of the idle work (WindowedLoopOptions::idleStep).
+  } else {
+    // Nothing due: wait for the next frame, waking early for input.
+    int ms = int(std::ceil(pacer.secondsUntilNextFrame() * 1000.0));
+    *waitMs = ms > 0 ? ms : 1;
+  }
+  return true;
 }
 
 }  // namespace rt

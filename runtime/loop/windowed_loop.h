@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "runtime/loop/GlWindow.h"
 
@@ -63,10 +64,44 @@ struct WindowedLoopOptions {
   std::function<bool(World&)> beforeFrame;
   // Runs after each game frame (after its commit), before anything is drawn.
   std::function<void(World&)> afterFrame;
+  // Work for the idle time between frames, a step per call (after the
+  // renderer's warm-up); true while it has more. Asked again after each
+  // scene change.
+  std::function<bool(World&)> idleStep;
 };
 
 // 0 after a normal quit; 1 (with the reason in the World's log) when no
-// window or no OpenGL ES context could be made.
+// window or no OpenGL ES context could be made. On the desktop the program
+// turns the loop (desktop_loop.cpp). In the browser (browser_loop.cpp) the
+// page's frame callback turns it and this does not return: main ends and
+// the loop runs on with the caller's frame left as it was.
 int runWindowed(World& world, const WindowedLoopOptions& options);
+
+// The same loop one turn at a time, for hosts that call back once per frame
+// instead of letting a program loop (the browser). runWindowed is
+//   while (loop->turn(&waitMs)) wait on the event queue for up to waitMs.
+class WindowedLoop {
+ public:
+  // Opens the window and the renderer; null (with the reason in the World's
+  // log) when no window or no OpenGL ES context could be made.
+  static std::unique_ptr<WindowedLoop> open(World& world, const WindowedLoopOptions& options);
+  ~WindowedLoop();
+  WindowedLoop(const WindowedLoop&) = delete;
+  WindowedLoop& operator=(const WindowedLoop&) = delete;
+
+  // One turn (steps 1 to 3 above). False once the loop has ended; otherwise
+  // *waitMs is how long the caller may sleep before the next turn (0: none).
+  bool turn(int* waitMs);
+  // One step of WindowedLoopOptions::idleStep if there is time before the
+  // next frame is due, for a host whose turns seldom find idle time (the
+  // browser calls a turn per display frame, and each runs a game frame);
+  // false when none ran.
+  bool idleStep();
+
+ private:
+  WindowedLoop();
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace rt

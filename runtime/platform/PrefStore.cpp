@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include <system_error>
 #include <utility>
 
+#include "runtime/math/std_compat.h"
 #include "runtime/platform/ProfileDatabase.h"
 
 namespace fs = std::filesystem;
@@ -82,14 +82,14 @@ bool sameValue(const std::variant<int, float, std::string>& a,
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
     // Bitwise, so that NaN equals itself and -0.0 differs from 0.0.
-    return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return rt::bitCast<uint32_t>(*fa) == rt::bitCast<uint32_t>(std::get<float>(b));
   }
   return a == b;
 }
 
 std::string formatFloat(float value) {
   char text[32];
-  auto result = std::to_chars(text, text + sizeof text, value);
+  auto result = rt::floatToChars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 

@@ -26,7 +26,8 @@ class Reachability {
   void setOverride(std::optional<bool> reachable) { override_ = reachable; }
   std::optional<bool> overrideValue() const { return override_; }
 
-  // The interfaces' state right now (getifaddrs); false when it cannot be read.
+  // The interfaces' state right now (getifaddrs; in the browser, whether it
+  // believes it is online); false when it cannot be read.
   static bool probeInterfaces();
 
  private:

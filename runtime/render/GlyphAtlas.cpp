@@ -1,5 +1,7 @@
 #include "runtime/render/GlyphAtlas.h"
 
+#include "runtime/math/host.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -42,8 +44,9 @@ void GlyphAtlas::prepare(const std::u32string& codePoints) {
   for (char32_t cp : missing) indices.push_back(font_.glyphIndex(cp));
   std::vector<Font::DistanceField> fields(missing.size());
   constexpr size_t kPerThread = 4;
-  size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                     (missing.size() + kPerThread - 1) / kPerThread});
+  size_t threads = !host::kThreads ? 1
+                   : std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                       (missing.size() + kPerThread - 1) / kPerThread});
   auto work = [&](size_t first) {
     for (size_t i = first; i < missing.size(); i += threads)
       fields[i] = font_.glyphDistanceField(indices[i], kPixelsPerEm, kPadding);

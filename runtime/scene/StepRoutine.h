@@ -13,10 +13,11 @@
 // is deactivated or destroyed, or the behaviour itself is destroyed.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "runtime/math/std_compat.h"
 
 namespace rt {
 
@@ -31,14 +32,14 @@ class StepRoutine {
     int64_t notBeforeFrame = 0;
 
     StepRoutine get_return_object() {
-      return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return StepRoutine(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   StepRoutine() = default;
   explicit StepRoutine(Handle h) : handle_(h) {}
