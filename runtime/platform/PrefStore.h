@@ -55,7 +55,9 @@ class PrefStore {
     enum class Outcome {
       Opened,      // this game's file, whole
       Created,     // no file (or an empty one): the store starts empty
-      Salvaged,    // damaged: what could be read is in a fresh file, the damaged one aside
+      // Damaged: what could be read is in a fresh file, the damaged one aside; or values
+      // that failed their own check (valuesDamaged), mended or kept as read in place.
+      Salvaged,
       MovedAside,  // another application's file or an unknown older format, moved aside
       Migrated,    // an older format of this game, rewritten in this one, every value kept
     } outcome = Outcome::Created;
