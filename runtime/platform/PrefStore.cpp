@@ -270,8 +270,8 @@ int storedIntegerSize(int64_t v) {
 
 // Mends a row whose check fails when one flipped bit explains it: a bit of the check
 // itself, or of the value as SQLite stores it (a number's bytes, a text's bytes, the
-// record type that tells 0 from 1). At most 8 trial sums per stored byte of the value,
-// and only for a row whose check failed. True, with the row mended, if one fits.
+// record type that tells 0 from 1). At most 8 trial patterns per stored byte of the
+// value, and only for a row whose check failed. True, with the row mended, if one fits.
 bool repairOneBit(Row& row, uint32_t stored) {
   const uint32_t actual = rowSum(row);
   if (std::popcount(stored ^ actual) == 1) return true;  // the check's own bit: the row is right
@@ -304,15 +304,28 @@ bool repairOneBit(Row& row, uint32_t stored) {
       return false;
     }
     case DbValue::Type::Text:
-    case DbValue::Type::Blob:
-      for (char& byte : v.bytes) {
+    case DbValue::Type::Blob: {
+      // A CRC is linear: flipping one bit changes the sum by a pattern that depends only on
+      // how many bytes follow that bit, and the value's bytes end the summed bytes. So the
+      // trial sums come from the bit's pattern alone, one step per byte from the end,
+      // instead of summing the whole row again for each bit (a long text would make that
+      // quadratic).
+      const uint32_t syndrome = stored ^ actual;
+      uint32_t change[8];
+      for (int bit = 0; bit < 8; ++bit) change[bit] = kCrc32.entries[1u << bit];
+      for (size_t n = v.bytes.size(); n-- > 0;) {
         for (int bit = 0; bit < 8; ++bit) {
-          byte = char(byte ^ (1 << bit));
-          if (rowSum(row) == stored) return true;
-          byte = char(byte ^ (1 << bit));
+          if (change[bit] == syndrome) {
+            v.bytes[n] = char(v.bytes[n] ^ (1 << bit));
+            if (rowSum(row) == stored) return true;
+            v.bytes[n] = char(v.bytes[n] ^ (1 << bit));
+          }
+          // The same flip one byte further from the end.
+          change[bit] = kCrc32.entries[change[bit] & 0xff] ^ (change[bit] >> 8);
         }
       }
       return false;
+    }
     case DbValue::Type::Null:
       return false;
   }

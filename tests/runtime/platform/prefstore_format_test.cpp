@@ -201,7 +201,8 @@ const ValueDamage kValueDamage[] = {
      "coin", "int 94619617", true},
     {"aFloatsBitFlipped", bytesOf({0x40, 0x4e, 0x10, 0, 0, 0, 0, 0}),
      bytesOf({0x40, 0x4e, 0x18, 0, 0, 0, 0, 0}), "chestFill", "float 60.125", true},
-    {"aTextsBitFlipped", "gbddsXYZ", "gbddsXYX", "afdsa", "string gbddsXYZ", true},
+    {"aTextsLastBitFlipped", "gbddsXYZ", "gbddsXYX", "afdsa", "string gbddsXYZ", true},
+    {"aTextsFirstBitFlipped", "gbddsXYZ", "cbddsXYZ", "afdsa", "string gbddsXYZ", true},
     // More than one bit: found and reported, the value kept as read (it may be wrong, but
     // it beats the default).
     {"anIntsBytesChanged", bytesOf({0x05, 0xa3, 0xc7, 0xe1}), bytesOf({0x05, 0xa3, 0x00, 0x00}),
