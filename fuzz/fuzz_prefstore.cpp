@@ -18,8 +18,10 @@
 // - a second session says nothing the first did not (a row of the wrong kind, left in
 //   place, is reported at each start);
 // - no crash, hang or leak of memory or file descriptors.
-// Values that come back changed with a sound file are allowed: the database has no check
-// of its own on a value's bytes (see the README's design section).
+// A value changed inside a sound row is found by the row's own check (format 2): mended
+// when one bit flipped, otherwise reported as damage (Salvaged, the file kept in place).
+// An Opened profile may still hold an earlier state of the values, where damage cut the
+// log of a killed session short (its later frames no longer count).
 #include <dirent.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -372,28 +374,33 @@ void checkSound(const fs::path& db) {
   sqlite3_close(handle);
 }
 
-enum class Outcome { Opened, Created, Salvaged, MovedAside };
-constexpr const char* kOutcomeNames[] = {"opened", "created", "salvaged", "moved aside"};
+enum class Outcome { Opened, Created, Salvaged, MovedAside, Migrated };
+constexpr const char* kOutcomeNames[] = {"opened", "created", "salvaged", "moved aside",
+                                         "migrated"};
 
 struct Report {
   Outcome outcome;
   size_t valuesKept;
   std::string movedTo;
+  size_t valuesDamaged;  // values whose own check failed (mended or kept as read)
 };
 
 // The store's own account of its open.
 Report reportOf(const rt::PrefStore& store) {
   using O = rt::PrefStore::OpenReport::Outcome;
   const rt::PrefStore::OpenReport& report = store.openReport();
-  Outcome outcome = report.outcome == O::Opened    ? Outcome::Opened
-                    : report.outcome == O::Created ? Outcome::Created
+  Outcome outcome = report.outcome == O::Opened     ? Outcome::Opened
+                    : report.outcome == O::Created  ? Outcome::Created
                     : report.outcome == O::Salvaged ? Outcome::Salvaged
+                    : report.outcome == O::Migrated ? Outcome::Migrated
                                                     : Outcome::MovedAside;
-  return {outcome, report.valuesKept, report.movedTo};
+  return {outcome, report.valuesKept, report.movedTo, report.valuesDamaged};
 }
 
 // How many inputs ended each way (printed at exit when RINGRISE_FUZZ_STATS is set).
-size_t outcomeCounts[5];
+size_t outcomeCounts[6];  // by Outcome, then refused
+// Of the salvaged: those found by the rows' own checks alone (the file kept in place).
+size_t salvagedInPlace = 0;
 
 struct Setup {
   fs::path root, folder;
@@ -405,8 +412,9 @@ void removeRoot() {
   if (!setup) return;
   if (std::getenv("RINGRISE_FUZZ_STATS")) {
     std::fprintf(stderr, "fuzz_prefstore:");
-    for (size_t n = 0; n < 4; ++n) std::fprintf(stderr, " %s %zu,", kOutcomeNames[n], outcomeCounts[n]);
-    std::fprintf(stderr, " refused %zu\n", outcomeCounts[4]);
+    for (size_t n = 0; n < 5; ++n) std::fprintf(stderr, " %s %zu,", kOutcomeNames[n], outcomeCounts[n]);
+    std::fprintf(stderr, " refused %zu (salvaged by the rows' own checks alone %zu)\n",
+                 outcomeCounts[5], salvagedInPlace);
   }
   std::error_code ec;
   fs::remove_all(setup->root, ec);
@@ -452,7 +460,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!error.empty(), "open gave no store and no reason", &log);
     check(snapshot(folder) == before, "a refused profile was changed (" + error + ")", &log);
     check(openDescriptors() == descriptors, "a refused open left a file descriptor open", &log);
-    ++outcomeCounts[4];
+    ++outcomeCounts[5];
     return 0;
   }
   const Entries got = store->dump();
@@ -472,10 +480,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Outcome::Created:
       check(got.empty(), "a created profile holds values:" + describe(got), &log);
       break;
+    case Outcome::Migrated:
+      check(false, "a profile of the current format was migrated", &log);
+      break;
     case Outcome::Salvaged:
     case Outcome::MovedAside:
-      check(!report.movedTo.empty() && fs::exists(report.movedTo),
-            outcome + " without the damaged file kept beside ('" + report.movedTo + "')", &log);
+      // A value whose own check failed is mended or kept as read in the file it came from;
+      // any other damage keeps the damaged file beside.
+      if (report.outcome == Outcome::Salvaged && report.movedTo.empty()) {
+        check(report.valuesDamaged > 0, "salvaged in place without a damaged value", &log);
+        ++salvagedInPlace;
+      } else {
+        check(!report.movedTo.empty() && fs::exists(report.movedTo),
+              outcome + " without the damaged file kept beside ('" + report.movedTo + "')", &log);
+      }
       check(report.valuesKept == got.size(),
             outcome + ": reported " + std::to_string(report.valuesKept) + " values kept, holds " +
                 std::to_string(got.size()),

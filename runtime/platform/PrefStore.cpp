@@ -33,21 +33,73 @@ constexpr const char* kFileName = "prefs.db";
 // Marks the file as this game's ("Ring" in ASCII) so a foreign database is recognised.
 constexpr int kApplicationId = 0x52696e67;
 // Version of the table layout below; a file with another version is not ours to read.
-constexpr int kFormatVersion = 1;
+// Format 2 added the check of each row (a CRC-32 in its fourth column); a format-1 file
+// is migrated at its first open.
+constexpr int kFormatVersion = 2;
 
 // The whole layout: one row per key, exactly as SQLite keeps it in the file's schema.
+// STRICT, so that SQLite's integrity check also checks every column's type.
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs("
     "  key TEXT PRIMARY KEY NOT NULL,"
     // Spelled with OR: an IN list would build a temporary table at every insert.
     "  kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'),"
-    "  value"  // no declared type: each value keeps the storage class it was bound with
+    "  value ANY,"  // each value keeps the storage class it was bound with
+    "  crc INTEGER NOT NULL"  // rowSum() of the other three
+    ") STRICT, WITHOUT ROWID";
+
+// Format 1, as its files hold it: the same rows without their check.
+constexpr const char* kCreateTableFormat1 =
+    "CREATE TABLE prefs("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  kind TEXT NOT NULL CHECK (kind = 'int' OR kind = 'float' OR kind = 'string'),"
+    "  value"
     ") WITHOUT ROWID";
 
-constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
+constexpr const char* kSelectAll = "SELECT key, kind, value, crc FROM prefs";
 constexpr const char* kUpsert =
-    "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+    "INSERT INTO prefs(key, kind, value, crc) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value,"
+    " crc = excluded.crc";
+
+// CRC-32 (the zlib polynomial), one table lookup per byte.
+struct Crc32Table {
+  uint32_t entries[256];
+  constexpr Crc32Table() : entries() {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+  }
+};
+constexpr Crc32Table kCrc32;
+
+uint32_t crc32(uint32_t crc, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  for (size_t n = 0; n < size; ++n) crc = kCrc32.entries[(crc ^ bytes[n]) & 0xff] ^ (crc >> 8);
+  return ~crc;
+}
+
+// The check of a row: a CRC-32 of its key, a zero byte, its kind, a zero byte, the
+// value's storage class ('i', 'r', 't', 'b' or 'n') and the value's bytes (a number as
+// its 8 bytes, little-endian; a text or a blob as it is; nothing for null).
+uint32_t rowSum(std::string_view key, std::string_view kind, char type, const void* bytes,
+                size_t size) {
+  static constexpr char kZero = 0;
+  uint32_t crc = crc32(0, key.data(), key.size());
+  crc = crc32(crc, &kZero, 1);
+  crc = crc32(crc, kind.data(), kind.size());
+  crc = crc32(crc, &kZero, 1);
+  crc = crc32(crc, &type, 1);
+  return crc32(crc, bytes, size);
+}
+
+// Little-endian bytes of a number, the same on every machine.
+void littleEndian(uint64_t bits, unsigned char out[8]) {
+  for (int n = 0; n < 8; ++n) out[n] = static_cast<unsigned char>(bits >> (8 * n));
+}
 
 // Quotes a key for a log line: control characters are escaped so the line stays one line.
 std::string quotedForLog(std::string_view text) {
@@ -140,7 +192,7 @@ using DbValue = dbimage::Value;
 
 // The value a row holds, when its kind and storage class agree: what a read gives back.
 std::optional<std::variant<int, float, std::string>> valueOf(const Row& row) {
-  if (row.size() != 3 || row[0].type != DbValue::Type::Text || row[1].type != DbValue::Type::Text)
+  if (row.size() < 3 || row[0].type != DbValue::Type::Text || row[1].type != DbValue::Type::Text)
     return std::nullopt;
   const std::string& kind = row[1].bytes;
   const DbValue& v = row[2];
@@ -171,9 +223,140 @@ PrefStore::Entry entryOf(const Row& row) {
   return {row[0].bytes, kindName(value->index()), textOf(*value)};
 }
 
+// The check of a row read from the file: its key, kind and value (the first three columns).
+uint32_t rowSum(const Row& row) {
+  const DbValue& v = row[2];
+  unsigned char number[8];
+  switch (v.type) {
+    case DbValue::Type::Integer:
+      littleEndian(uint64_t(v.integer), number);
+      return rowSum(row[0].bytes, row[1].bytes, 'i', number, 8);
+    case DbValue::Type::Real:
+      littleEndian(std::bit_cast<uint64_t>(v.real), number);
+      return rowSum(row[0].bytes, row[1].bytes, 'r', number, 8);
+    case DbValue::Type::Text:
+      return rowSum(row[0].bytes, row[1].bytes, 't', v.bytes.data(), v.bytes.size());
+    case DbValue::Type::Blob:
+      return rowSum(row[0].bytes, row[1].bytes, 'b', v.bytes.data(), v.bytes.size());
+    case DbValue::Type::Null:
+      break;
+  }
+  return rowSum(row[0].bytes, row[1].bytes, 'n', nullptr, 0);
+}
+
+// The check a format-2 row holds in its fourth column, if it holds one that can be.
+std::optional<uint32_t> storedSum(const Row& row) {
+  if (row.size() != 4 || row[3].type != DbValue::Type::Integer || row[3].integer < 0 ||
+      row[3].integer > int64_t(UINT32_MAX))
+    return std::nullopt;
+  return uint32_t(row[3].integer);
+}
+
+bool sumHolds(const Row& row) {
+  std::optional<uint32_t> stored = storedSum(row);
+  return stored && *stored == rowSum(row);
+}
+
+// The bytes SQLite keeps for an integer: the fewest of 1, 2, 3, 4, 6 or 8 (big-endian,
+// two's complement) that hold it; 0 and 1 take none (their record type says them).
+int storedIntegerSize(int64_t v) {
+  if (v == 0 || v == 1) return 0;
+  for (int size : {1, 2, 3, 4, 6}) {
+    int64_t limit = int64_t(1) << (8 * size - 1);
+    if (v >= -limit && v < limit) return size;
+  }
+  return 8;
+}
+
+// Mends a row whose check fails when one flipped bit explains it: a bit of the check
+// itself, or of the value as SQLite stores it (a number's bytes, a text's bytes, the
+// record type that tells 0 from 1). At most 8 trial patterns per stored byte of the
+// value, and only for a row whose check failed. True, with the row mended, if one fits.
+bool repairOneBit(Row& row, uint32_t stored) {
+  const uint32_t actual = rowSum(row);
+  if (std::popcount(stored ^ actual) == 1) return true;  // the check's own bit: the row is right
+  DbValue& v = row[2];
+  switch (v.type) {
+    case DbValue::Type::Integer: {
+      const int64_t original = v.integer;
+      const int size = storedIntegerSize(original);
+      if (size == 0) {
+        v.integer = 1 - original;
+        if (rowSum(row) == stored) return true;
+      }
+      for (int bit = 0; bit < 8 * size; ++bit) {
+        // Flip the bit of the stored bytes, then read them back sign-extended.
+        uint64_t bits = uint64_t(original) ^ (uint64_t(1) << bit);
+        int shift = 64 - 8 * size;
+        v.integer = int64_t(bits << shift) >> shift;
+        if (rowSum(row) == stored) return true;
+      }
+      v.integer = original;
+      return false;
+    }
+    case DbValue::Type::Real: {
+      const double original = v.real;
+      for (int bit = 0; bit < 64; ++bit) {
+        v.real = std::bit_cast<double>(std::bit_cast<uint64_t>(original) ^ (uint64_t(1) << bit));
+        if (rowSum(row) == stored) return true;
+      }
+      v.real = original;
+      return false;
+    }
+    case DbValue::Type::Text:
+    case DbValue::Type::Blob: {
+      // A CRC is linear: flipping one bit changes the sum by a pattern that depends only on
+      // how many bytes follow that bit, and the value's bytes end the summed bytes. So the
+      // trial sums come from the bit's pattern alone, one step per byte from the end,
+      // instead of summing the whole row again for each bit (a long text would make that
+      // quadratic).
+      const uint32_t syndrome = stored ^ actual;
+      uint32_t change[8];
+      for (int bit = 0; bit < 8; ++bit) change[bit] = kCrc32.entries[1u << bit];
+      for (size_t n = v.bytes.size(); n-- > 0;) {
+        for (int bit = 0; bit < 8; ++bit) {
+          if (change[bit] == syndrome) {
+            v.bytes[n] = char(v.bytes[n] ^ (1 << bit));
+            if (rowSum(row) == stored) return true;
+            v.bytes[n] = char(v.bytes[n] ^ (1 << bit));
+          }
+          // The same flip one byte further from the end.
+          change[bit] = kCrc32.entries[change[bit] & 0xff] ^ (change[bit] >> 8);
+        }
+      }
+      return false;
+    }
+    case DbValue::Type::Null:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 DatabaseLayout PrefStore::databaseLayout(MergeRule merge) {
+  auto prefersSecond = [merge = std::move(merge)](const Row& first, const Row& second) {
+    PrefStore::Entry a = entryOf(first), b = entryOf(second);
+    const PrefStore::Entry& kept = merge ? merge(a, b) : PrefStore::defaultMerge(a, b);
+    return &kept == &b;
+  };
+
+  // Format 1, as a file of it is checked and salvaged before its migration.
+  auto format1 = std::make_shared<DatabaseLayout>();
+  format1->description = "profile database";
+  format1->applicationId = kApplicationId;
+  format1->formatVersion = 1;
+  DatabaseLayout::Table old;
+  old.name = "prefs";
+  old.createSql = kCreateTableFormat1;
+  old.accepts = [](const Row& row) { return row.size() == 3 && valueOf(row).has_value(); };
+  old.prefersSecond = prefersSecond;
+  format1->tables.push_back(std::move(old));
+  format1->writeProbe = {
+      "INSERT INTO prefs(key, kind, value) VALUES ('', 'int', 0), ('', 'float', 0.5),"
+      " ('', 'string', '') ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
+      " value = excluded.value"};
+
   DatabaseLayout layout;
   layout.description = "profile database";
   layout.applicationId = kApplicationId;
@@ -181,18 +364,33 @@ DatabaseLayout PrefStore::databaseLayout(MergeRule merge) {
   DatabaseLayout::Table table;
   table.name = "prefs";
   table.createSql = kCreateTable;
-  table.accepts = [](const Row& row) { return valueOf(row).has_value(); };
-  table.prefersSecond = [merge = std::move(merge)](const Row& first, const Row& second) {
-    PrefStore::Entry a = entryOf(first), b = entryOf(second);
-    const PrefStore::Entry& kept = merge ? merge(a, b) : PrefStore::defaultMerge(a, b);
-    return &kept == &b;
+  // A row whose check fails is still taken (load() mends or reports it); of two rows of
+  // one key, one whose check holds beats one whose check fails.
+  table.accepts = [](const Row& row) {
+    return row.size() == 4 && valueOf(row).has_value() && storedSum(row).has_value();
+  };
+  table.prefersSecond = [prefersSecond](const Row& first, const Row& second) {
+    bool firstHolds = sumHolds(first), secondHolds = sumHolds(second);
+    if (firstHolds != secondHolds) return secondHolds;
+    return prefersSecond(first, second);
   };
   layout.tables.push_back(std::move(table));
   // One write of each kind, new and replacing, as commits make them.
   layout.writeProbe = {
-      "INSERT INTO prefs(key, kind, value) VALUES ('', 'int', 0), ('', 'float', 0.5),"
-      " ('', 'string', '') ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
-      " value = excluded.value"};
+      "INSERT INTO prefs(key, kind, value, crc) VALUES ('', 'int', 0, 0), ('', 'float', 0.5, 0),"
+      " ('', 'string', '', 0) ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
+      " value = excluded.value, crc = excluded.crc"};
+  // A format-1 row keeps its three columns and gains its check.
+  layout.migrations.push_back(
+      {format1, [](size_t, const Row& row, Row* upgraded) {
+         if (row.size() != 3) return false;
+         *upgraded = row;
+         DbValue sum;
+         sum.type = DbValue::Type::Integer;
+         sum.integer = int64_t(rowSum(row));
+         upgraded->push_back(sum);
+         return true;
+       }});
   return layout;
 }
 
@@ -240,7 +438,11 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log, 
     case ProfileDatabase::Outcome::MovedAside:
       store->report_.outcome = OpenReport::Outcome::MovedAside;
       break;
+    case ProfileDatabase::Outcome::Migrated:
+      store->report_.outcome = OpenReport::Outcome::Migrated;
+      break;
   }
+  store->report_.migratedFrom = database->migratedFrom();
   store->report_.movedTo = database->movedTo();
   store->database_ = std::move(database);
   int rc = store->load();
@@ -264,6 +466,9 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log, 
       return nullptr;
     }
   }
+  // Rows mended or kept as read go back with a check that holds, so the damage is
+  // reported once.
+  store->commitWrites();
   store->folderLock_ = std::exchange(folderLock, -1);
   return store;
 }
@@ -274,9 +479,11 @@ int PrefStore::load() {
   if (rc != SQLITE_OK) return rc;
   size_t ignoredRows = 0;
   std::string firstIgnored;
+  size_t repaired = 0;
+  std::string firstDamaged;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    Row row(3);
-    for (int column = 0; column < 3; ++column) {
+    Row row(4);
+    for (int column = 0; column < 4; ++column) {
       DbValue& v = row[size_t(column)];
       switch (sqlite3_column_type(select, column)) {
         case SQLITE_INTEGER:
@@ -287,25 +494,44 @@ int PrefStore::load() {
           v.type = DbValue::Type::Real;
           v.real = sqlite3_column_double(select, column);
           break;
-        case SQLITE_TEXT: {
-          v.type = DbValue::Type::Text;
-          const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
-          v.bytes.assign(data ? data : "", size_t(sqlite3_column_bytes(select, column)));
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+          bool text = sqlite3_column_type(select, column) == SQLITE_TEXT;
+          const void* data = text ? static_cast<const void*>(sqlite3_column_text(select, column))
+                                  : sqlite3_column_blob(select, column);
+          v.type = text ? DbValue::Type::Text : DbValue::Type::Blob;
+          if (data)
+            v.bytes.assign(static_cast<const char*>(data),
+                           size_t(sqlite3_column_bytes(select, column)));
           break;
         }
-        case SQLITE_BLOB:
-          v.type = DbValue::Type::Blob;
-          break;
         default:
           break;
       }
+    }
+    // SQLite sees a damaged page, not a changed byte inside a value: each row's own check
+    // does. One flipped bit is mended; other damage leaves the value as read (it may be
+    // wrong, but it beats the default) and is reported.
+    // A row that cannot be read as a value even so (a hand edit) is left out, as before.
+    bool damaged = false, mended = false;
+    if (std::optional<uint32_t> stored = storedSum(row); !stored || *stored != rowSum(row)) {
+      damaged = true;
+      mended = stored && repairOneBit(row, *stored);
     }
     auto value = valueOf(row);
     if (!value) {
       if (ignoredRows++ == 0) firstIgnored = row[0].bytes;
       continue;
     }
-    slots_.emplace(std::move(row[0].bytes), Slot{std::move(*value)});
+    if (damaged) {
+      if (damagedRows_++ == 0) firstDamaged = row[0].bytes;
+      repaired += mended;
+    }
+    auto it = slots_.emplace(std::move(row[0].bytes), Slot{std::move(*value)}).first;
+    if (damaged) {
+      it->second.dirty = true;  // written back with a check that holds
+      dirty_.push_back(it);
+    }
   }
   sqlite3_finalize(select);
   if (rc != SQLITE_DONE) return rc;
@@ -314,6 +540,16 @@ int PrefStore::load() {
     log_.warning("ignored " + std::to_string(ignoredRows) + " preference(s) of '" + path_ +
                  "' with an unknown kind or a bad value (the first is " +
                  quotedForLog(firstIgnored) + ")");
+  }
+  if (damagedRows_ > 0) {
+    report_.outcome = OpenReport::Outcome::Salvaged;
+    report_.valuesDamaged = damagedRows_;
+    report_.valuesRepaired = repaired;
+    log_.warning("the profile database '" + path_ + "' is damaged (" +
+                 std::to_string(damagedRows_) + " value(s) failed their check, the first " +
+                 quotedForLog(firstDamaged) + "); repaired " + std::to_string(repaired) +
+                 " (one flipped bit), kept " + std::to_string(damagedRows_ - repaired) +
+                 " as read");
   }
   return SQLITE_OK;
 }
@@ -409,6 +645,26 @@ std::vector<PrefStore::Entry> PrefStore::dump() const {
 // ---------------------------------------------------------------------------------------
 // Commit and save
 
+namespace {
+
+// The check of a value as writeDirty binds it (rowSum() of the row it reads back as).
+int64_t sumOf(const std::string& key, const std::variant<int, float, std::string>& value) {
+  unsigned char number[8];
+  if (const int* i = std::get_if<int>(&value)) {
+    littleEndian(uint64_t(int64_t(*i)), number);
+    return rowSum(key, "int", 'i', number, 8);
+  }
+  if (const float* f = std::get_if<float>(&value)) {
+    if (std::isnan(*f)) return rowSum(key, "float", 'n', nullptr, 0);
+    littleEndian(std::bit_cast<uint64_t>(double(*f)), number);
+    return rowSum(key, "float", 'r', number, 8);
+  }
+  const std::string& s = std::get<std::string>(value);
+  return rowSum(key, "string", 't', s.data(), s.size());
+}
+
+}  // namespace
+
 bool PrefStore::writeDirty(std::string* message) {
   int rc = sqlite3_step(begin_);
   sqlite3_reset(begin_);
@@ -430,6 +686,7 @@ bool PrefStore::writeDirty(std::string* message) {
         const std::string& s = std::get<std::string>(value);
         sqlite3_bind_text(upsert_, 3, s.data(), int(s.size()), SQLITE_STATIC);
       }
+      sqlite3_bind_int64(upsert_, 4, sumOf(it->first, value));
       rc = sqlite3_step(upsert_);
       sqlite3_reset(upsert_);
       if (rc != SQLITE_DONE) break;

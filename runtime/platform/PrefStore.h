@@ -55,11 +55,19 @@ class PrefStore {
     enum class Outcome {
       Opened,      // this game's file, whole
       Created,     // no file (or an empty one): the store starts empty
-      Salvaged,    // damaged: what could be read is in a fresh file, the damaged one aside
-      MovedAside,  // another application's file or an older format, moved aside untouched
+      // Damaged: what could be read is in a fresh file, the damaged one aside; or values
+      // that failed their own check (valuesDamaged), mended or kept as read in place.
+      Salvaged,
+      MovedAside,  // another application's file or an unknown older format, moved aside
+      Migrated,    // an older format of this game, rewritten in this one, every value kept
     } outcome = Outcome::Created;
     size_t valuesKept = 0;  // values read from the file (all of them, unless Salvaged)
     std::string movedTo;    // the damaged or foreign file's new name (Salvaged, MovedAside)
+    int migratedFrom = 0;   // the older format a migrated (or salvaged) file had, else 0
+    // Values whose own check failed (Salvaged, the file kept in place unless SQLite also
+    // found damage): repaired when one flipped bit explained it, the others kept as read.
+    size_t valuesDamaged = 0;
+    size_t valuesRepaired = 0;
   };
 
   // Of two values that a damaged file holds for one key, in the order they were read,
@@ -70,8 +78,8 @@ class PrefStore {
 
   // Opens, creating if needed, the store in `folder` (database file "prefs.db"). What is
   // found in the file's place is sorted as ProfileDatabase.h describes: a damaged file of
-  // this game is salvaged (`merge`, or defaultMerge, settles two rows of one key), another
-  // application's file or an older format is moved aside, each with one warning line on
+  // this game is salvaged (`merge`, or defaultMerge, settles two rows of one key), a file
+  // of format 1 is migrated, another application's file is moved aside, each with one line on
   // `log` (which echoes warnings to stderr) naming the new file; openReport() says which.
   // A folder that cannot be created or written, a read-only database file, a profile
   // already open in another running game, or a file written by a newer version of the
@@ -157,6 +165,7 @@ class PrefStore {
   bool unsynced_ = false;   // committed writes not yet synced by save()
   int commitFailures_ = 0;  // failed commits in a row
   int syncFailures_ = 0;    // failed syncs in a row
+  size_t damagedRows_ = 0;  // rows whose check failed at load()
   std::string writeFailure_;
   OpenReport report_;
 };

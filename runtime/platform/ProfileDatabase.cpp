@@ -653,6 +653,33 @@ std::vector<std::vector<Row>> salvageRows(const dbimage::Image& image,
   return kept;
 }
 
+// Inserts `rows` into the layout's tables on `db` (inside the caller's transaction). A row
+// of a shape or with values the table refuses is left out; the others still go in.
+// Returns the rows written.
+long long insertRows(sqlite3* db, const DatabaseLayout& layout,
+                     const std::vector<std::vector<Row>>& rows) {
+  long long written = 0;
+  for (size_t t = 0; t < rows.size() && t < layout.tables.size(); ++t) {
+    std::map<size_t, sqlite3_stmt*> inserts;  // by the number of columns
+    for (const Row& row : rows[t]) {
+      sqlite3_stmt*& insert = inserts[row.size()];
+      if (!insert) {
+        std::string sql =
+            "INSERT OR IGNORE INTO " + quotedName(layout.tables[t].name) + " VALUES (";
+        for (size_t i = 0; i < row.size(); ++i) sql += i ? ", ?" : "?";
+        sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &insert, nullptr);
+        if (!insert) continue;  // a row of a shape the table cannot take
+      }
+      for (size_t i = 0; i < row.size(); ++i) bindValue(insert, int(i + 1), row[i]);
+      if (sqlite3_step(insert) == SQLITE_DONE) written += sqlite3_changes(db);
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+    }
+    for (auto& [columns, insert] : inserts) sqlite3_finalize(insert);
+  }
+  return written;
+}
+
 // Builds a database with the layout and `rows` at `path` (replacing what is there), whole
 // and synced. Returns the rows it holds, or -1 with *error set.
 long long buildDatabase(const std::string& path, const DatabaseLayout& layout,
@@ -674,26 +701,7 @@ long long buildDatabase(const std::string& path, const DatabaseLayout& layout,
   rc = sqlite3_exec(c.db, ("PRAGMA synchronous = FULL;BEGIN;" + schemaSql(layout)).c_str(), nullptr,
                     nullptr, nullptr);
   if (rc != SQLITE_OK) return fail("making its tables");
-  long long written = 0;
-  for (size_t t = 0; t < rows.size(); ++t) {
-    std::map<size_t, sqlite3_stmt*> inserts;  // by the number of columns
-    for (const Row& row : rows[t]) {
-      sqlite3_stmt*& insert = inserts[row.size()];
-      if (!insert) {
-        std::string sql =
-            "INSERT OR IGNORE INTO " + quotedName(layout.tables[t].name) + " VALUES (";
-        for (size_t i = 0; i < row.size(); ++i) sql += i ? ", ?" : "?";
-        sqlite3_prepare_v2(c.db, (sql + ")").c_str(), -1, &insert, nullptr);
-        if (!insert) continue;  // a row of a shape the table cannot take
-      }
-      for (size_t i = 0; i < row.size(); ++i) bindValue(insert, int(i + 1), row[i]);
-      // A row the table's constraints refuse is left out; the others still go in.
-      if (sqlite3_step(insert) == SQLITE_DONE) written += sqlite3_changes(c.db);
-      sqlite3_reset(insert);
-      sqlite3_clear_bindings(insert);
-    }
-    for (auto& [columns, insert] : inserts) sqlite3_finalize(insert);
-  }
+  long long written = insertRows(c.db, layout, rows);
   rc = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail("writing its rows");
   rc = sqlite3_close(c.db);
@@ -701,6 +709,77 @@ long long buildDatabase(const std::string& path, const DatabaseLayout& layout,
   if (rc != SQLITE_OK) return fail("closing it");
   return written;
 }
+
+// Rewrites rows of an older format for the current layout; rows it cannot take are left out.
+std::vector<std::vector<Row>> upgradeRows(const DatabaseLayout::Migration& migration,
+                                          const std::vector<std::vector<Row>>& old) {
+  std::vector<std::vector<Row>> rows(old.size());
+  for (size_t t = 0; t < old.size(); ++t) {
+    for (const Row& row : old[t]) {
+      Row upgraded;
+      if (migration.upgrade(t, row, &upgraded)) rows[t].push_back(std::move(upgraded));
+    }
+  }
+  return rows;
+}
+
+// Migrates the checked file of an older format open on `db` (the session's connection)
+// in one transaction: its rows are read, its tables dropped, the layout's tables made and
+// the upgraded rows written, so a kill at any moment leaves one format or the other,
+// whole. Returns the rows written, or -1 with *code set to SQLite's result.
+long long migrateInPlace(sqlite3* db, const DatabaseLayout& layout,
+                         const DatabaseLayout::Migration& migration, int* code) {
+  const DatabaseLayout& from = *migration.from;
+  *code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (*code != SQLITE_OK) return -1;
+  std::vector<std::vector<Row>> old(from.tables.size());
+  std::string sql;
+  for (size_t t = 0; t < from.tables.size(); ++t) {
+    sqlite3_stmt* stmt = nullptr;
+    *code = sqlite3_prepare_v2(db, ("SELECT * FROM " + quotedName(from.tables[t].name)).c_str(),
+                               -1, &stmt, nullptr);
+    while (*code == SQLITE_OK && (*code = sqlite3_step(stmt)) == SQLITE_ROW) {
+      Row row;
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) row.push_back(columnValue(stmt, c));
+      old[t].push_back(std::move(row));
+      *code = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (*code != SQLITE_DONE) break;
+    *code = SQLITE_OK;
+    sql += "DROP TABLE " + quotedName(from.tables[t].name) + ";";
+  }
+  if (*code == SQLITE_OK) *code = sqlite3_exec(db, (sql + schemaSql(layout)).c_str(), nullptr,
+                                               nullptr, nullptr);
+  long long written = 0;
+  if (*code == SQLITE_OK) {
+    written = insertRows(db, layout, upgradeRows(migration, old));
+    *code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  if (*code == SQLITE_OK) return written;
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return -1;
+}
+
+// The migration `layout` has for a file of format `version`, or null.
+const DatabaseLayout::Migration* migrationFor(const DatabaseLayout& layout, uint32_t version) {
+  for (const auto& m : layout.migrations) {
+    if (m.from && m.upgrade && uint32_t(m.from->formatVersion) == version) return &m;
+  }
+  return nullptr;
+}
+// inspect(); for an older format that the layout migrates, *migration is set and the
+// verdict is that format's own, as its version of the game would give it.
+Verdict classify(const Files& files, const dbimage::Image& image, const DatabaseLayout& layout,
+                 const DatabaseLayout::Migration** migration) {
+  *migration = nullptr;
+  Verdict verdict = inspect(files, image, layout);
+  if (verdict.kind != Verdict::Older) return verdict;
+  *migration = migrationFor(layout, dbimage::readHeader(image.page(1)).userVersion);
+  if (!*migration) return verdict;
+  return inspect(files, image, *(*migration)->from);
+}
+
 
 }  // namespace
 
@@ -729,7 +808,8 @@ std::string ProfileDatabase::refusal(const std::string& path, const DatabaseLayo
   std::string error;
   if (!readFiles(path, &files, &error)) return {};
   dbimage::Image image = dbimage::buildImage(files.main, files.wal);
-  Verdict verdict = inspect(files, image, layout);
+  const DatabaseLayout::Migration* migration = nullptr;
+  Verdict verdict = classify(files, image, layout, &migration);
   return isRefusal(verdict) ? refusalLine(path, layout, verdict) : std::string();
 }
 
@@ -763,9 +843,13 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
   Files files;
   if (!readFiles(path, &files, error)) return nullptr;
   dbimage::Image image = dbimage::buildImage(files.main, files.wal);
-  Verdict verdict = inspect(files, image, layout);
+  // An older format with a migration is checked, opened and salvaged as that format.
+  const DatabaseLayout::Migration* migration = nullptr;
+  Verdict verdict = classify(files, image, layout, &migration);
+  const DatabaseLayout& source = migration ? *migration->from : layout;
 
   std::unique_ptr<ProfileDatabase> db(new ProfileDatabase);
+  if (migration) db->migratedFrom_ = source.formatVersion;
   Connection connection;
   std::string why;
   switch (verdict.kind) {
@@ -800,11 +884,34 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
       db->db_ = std::exchange(connection.db, nullptr);
       return db;
     case Verdict::Ours:
-      switch (openSession(path, layout, false, true, &connection, &why)) {
-        case Check::Ready:
-          db->outcome_ = Outcome::Opened;
-          db->db_ = std::exchange(connection.db, nullptr);
-          return db;
+      switch (openSession(path, source, false, true, &connection, &why)) {
+        case Check::Ready: {
+          if (!migration) {
+            db->outcome_ = Outcome::Opened;
+            db->db_ = std::exchange(connection.db, nullptr);
+            return db;
+          }
+          int rc = SQLITE_OK;
+          long long kept = migrateInPlace(connection.db, layout, *migration, &rc);
+          if (kept >= 0) {
+            log.info(named + " had the older format " + std::to_string(source.formatVersion) +
+                     "; rewrote its " + std::to_string(kept) + " value(s) in format " +
+                     std::to_string(layout.formatVersion));
+            db->outcome_ = Outcome::Migrated;
+            db->valuesKept_ = size_t(kept);
+            db->db_ = std::exchange(connection.db, nullptr);
+            return db;
+          }
+          if (faultOf(rc) != Fault::File) {
+            *error = "cannot migrate " + named + " to format " +
+                     std::to_string(layout.formatVersion) + ": " + sqlite3_errmsg(connection.db);
+            return nullptr;
+          }
+          verdict = {Verdict::Damaged, std::string("is damaged (its migration to format ") +
+                                           std::to_string(layout.formatVersion) +
+                                           " failed: " + sqlite3_errmsg(connection.db) + ")"};
+          break;
+        }
         case Check::Failed:
           *error = why;
           return nullptr;
@@ -823,7 +930,8 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
 
   // 4. Salvage. The fresh database is built whole beside the damaged one first, so the
   // damaged files stay where they are if it cannot be.
-  std::vector<std::vector<Row>> rows = salvageRows(image, layout);
+  std::vector<std::vector<Row>> rows = salvageRows(image, source);
+  if (migration) rows = upgradeRows(*migration, rows);
   const std::string built = path + kBuildSuffix;
   long long kept = buildDatabase(built, layout, rows, error);
   if (kept < 0) return nullptr;
@@ -848,7 +956,9 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
     return nullptr;
   }
   log.warning(named + " " + verdict.why + "; kept " + std::to_string(kept) +
-              " value(s) in a fresh database and moved the damaged files to '" + db->movedTo_ +
+              " value(s) in a fresh database" +
+              (migration ? " of format " + std::to_string(layout.formatVersion) : std::string()) +
+              " and moved the damaged files to '" + db->movedTo_ +
               "'");
   db->outcome_ = Outcome::Salvaged;
   db->valuesKept_ = size_t(kept);

@@ -11,8 +11,12 @@
 //      - no file, an empty file, or an empty database: a fresh one is made (Created);
 //      - no SQLite header, or another application id: not this game's file; it is moved
 //        aside untouched with its companions as "<name>.foreign-<time>" (MovedAside);
-//      - this game's id with an older format version: moved aside as "<name>.older-<time>"
-//        (MovedAside); with a newer version: refused, for that version of the game;
+//      - this game's id with an older format version the layout can migrate: that
+//        format's own check (steps 2 and 3 with its layout), then its rows are rewritten
+//        into this layout in one transaction (Migrated); a damaged one is salvaged
+//        straight into this layout. An older version it cannot migrate: moved aside as
+//        "<name>.older-<time>" (MovedAside). A newer version: refused, for that version
+//        of the game;
 //      - this game's id and version, but a header SQLite will not read or write, table
 //        definitions that do not parse, or that differ from ours by a few bytes only
 //        (damaged text): salvaged (below);
@@ -72,11 +76,20 @@ struct DatabaseLayout {
   // Statements that must succeed inside a write transaction (which is rolled back) for
   // the file to be usable: one of each kind of write the owner makes.
   std::vector<std::string> writeProbe;
+
+  // An older format this layout takes over: a file of that format is checked as that
+  // format (its own tables and probe), and each of its rows is rewritten for table
+  // `table` of this layout by `upgrade` (a row it cannot take: false, and it is left out).
+  struct Migration {
+    std::shared_ptr<const DatabaseLayout> from;
+    std::function<bool(size_t table, const dbimage::Row& old, dbimage::Row* upgraded)> upgrade;
+  };
+  std::vector<Migration> migrations;
 };
 
 class ProfileDatabase {
  public:
-  enum class Outcome { Opened, Created, Salvaged, MovedAside };
+  enum class Outcome { Opened, Created, Salvaged, MovedAside, Migrated };
 
   // Opens, creating if needed, the database at `path` (its folder must exist). Warnings
   // about a file salvaged or moved aside go to `log`. On a refusal (a newer format or an
@@ -98,7 +111,10 @@ class ProfileDatabase {
   // file. Statements prepared on it must be finalized before this object goes.
   sqlite3* handle() const { return db_; }
   Outcome outcome() const { return outcome_; }
-  // Rows written into the fresh database by a salvage (0 for the other outcomes).
+  // The format version a migrated file had (0 unless Migrated, or Salvaged from an older
+  // format).
+  int32_t migratedFrom() const { return migratedFrom_; }
+  // Rows written into the fresh database by a salvage or a migration (0 otherwise).
   size_t valuesKept() const { return valuesKept_; }
   // The name the damaged or foreign file was moved to (empty unless Salvaged or MovedAside).
   const std::string& movedTo() const { return movedTo_; }
@@ -109,6 +125,7 @@ class ProfileDatabase {
   sqlite3* db_ = nullptr;
   Outcome outcome_ = Outcome::Created;
   size_t valuesKept_ = 0;
+  int32_t migratedFrom_ = 0;
   std::string movedTo_;
 };
 

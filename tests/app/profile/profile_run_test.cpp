@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/runtime/platform/prefstore_fixture.h"
 #include "tests/runtime/platform/temp_folder.h"
 
 namespace {
@@ -108,7 +109,7 @@ struct Refused {
 
 TEST(ProfileRun, AProfileOfANewerGameIsRefusedWithExitTwoAndLeftByteForByte) {
   const Refused cases[] = {
-      {"newer preferences", "prefs.db", "PRAGMA user_version = 2", "newer version of the game"},
+      {"newer preferences", "prefs.db", "PRAGMA user_version = 3", "newer version of the game"},
       {"preferences in an unknown layout", "prefs.db", "CREATE TABLE extra(x)",
        "layout this version of the game does not know"},
       {"newer services", "services.db", "PRAGMA user_version = 5", "newer version of the game"},
@@ -137,6 +138,8 @@ TEST(ProfileRun, ADamagedProfileIsSalvagedWithOneLineAndPlayGoesOnFromIt) {
   const std::string profile = dir / "p";
   makeProfile(profile);
   const std::string db = profile + "/prefs.db";
+  // In the first format, whose rows have no check of their own: both rows look sound.
+  test::rewriteAsFormat1(db);
   runSql(db,
          "UPDATE prefs SET value = 5 WHERE key = 'level';"
          "INSERT INTO prefs VALUES ('levek', 'int', 1)");

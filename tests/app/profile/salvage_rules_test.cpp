@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/scene/Log.h"
+#include "tests/runtime/platform/prefstore_fixture.h"
 #include "tests/runtime/platform/temp_folder.h"
 
 namespace {
@@ -99,6 +100,9 @@ TEST(SalvageRules, ADamagedProfileKeepsTheOwnedBallAndTheEarlierCooldown) {
     store->setString("SPIN_NEXT_DAILY_REWARD_TIME", localTime(638100000000000000));
     store->setString("SPIN_NEXT_DAILY_REWARD_TIMF", localTime(638000000000000000));
   }
+  // Both rows of each key sound as the first format kept them (in the current format the
+  // renamed row's own check would fail, and the row whose check holds would be kept).
+  test::rewriteAsFormat1(path);
   std::string bytes = readFile(path);
   for (auto [from, to] : {std::pair{"ball4", "ball3"},
                           {"SPIN_NEXT_DAILY_REWARD_TIMF", "SPIN_NEXT_DAILY_REWARD_TIME"}}) {

@@ -106,8 +106,9 @@ TEST_F(PrefStoreKill, AKilledProcessKeepsEveryCommittedFrame) {
 class PrefStoreDamage : public PrefStoreFixture {};
 
 // A profile written by a newer game is the player's progress, not damage: it is refused
-// and left exactly where it is; an older format is moved aside.
-TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndAnOlderOneMovedAside) {
+// and left exactly where it is; an older format no game migrates (format 0, which only
+// damage writes) is moved aside.
+TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndAnUnknownOlderOneMovedAside) {
   auto stampVersion = [&](int version) {
     {
       auto store = open();
@@ -121,14 +122,14 @@ TEST_F(PrefStoreDamage, ANewerFormatIsRefusedAndAnOlderOneMovedAside) {
     sqlite3_close(db);
   };
 
-  stampVersion(2);
+  stampVersion(3);
   std::string original = readFile(dbPath());
   std::string error;
   auto store = rt::PrefStore::open(folder.path(), log, &error);
   EXPECT_FALSE(store);
   EXPECT_NE(error.find("the profile database '" + dbPath() +
-                       "' was written by a newer version of the game (format 2; this version"
-                       " reads format 1); start the version of the game that wrote it, or"
+                       "' was written by a newer version of the game (format 3; this version"
+                       " reads format 2); start the version of the game that wrote it, or"
                        " choose another profile with --profile"),
             std::string::npos)
       << error;
@@ -171,8 +172,8 @@ TEST_F(PrefStoreDamage, RowsEditedByHandIntoAnUnknownKindAreSkippedWithOneWarnin
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO prefs VALUES('coin', 'int', 'many');"
-                         "INSERT INTO prefs VALUES('big', 'int', 4294967296);"
+                         "INSERT INTO prefs VALUES('coin', 'int', 'many', 0);"
+                         "INSERT INTO prefs VALUES('big', 'int', 4294967296, 0);"
                          "UPDATE prefs SET kind = 'string' WHERE key = 'level';",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -207,7 +208,9 @@ TEST_F(PrefStoreDamage, TwoFilesMovedInOneSecondGetTheirOwnNames) {
 class PrefStoreSalvage : public PrefStoreFixture {
  protected:
   // Renames the key `from` to `to` (as long) in the file's bytes: the file then holds two
-  // rows for `to`, out of key order, as damage leaves them.
+  // rows for `to`, out of key order, as damage leaves them. (In a file of the current
+  // format the renamed row's own check then fails, and the row whose check holds is kept;
+  // the merge rules below are for rows that both look sound, as in a format-1 file.)
   void renameKey(const std::string& from, const std::string& to) {
     ASSERT_EQ(from.size(), to.size());
     std::string bytes = readFile(dbPath());
@@ -277,6 +280,7 @@ TEST_F(PrefStoreSalvage, TwoRowsOfOneKeyKeepTheLargerIntOrElseTheFirstRead) {
       c.writeSecond(*store, c.renamed);
     }
   }
+  rewriteAsFormat1();
   for (const auto& c : cases) renameKey(c.renamed, c.key);
   auto store = reopen();
   ASSERT_TRUE(store);
@@ -294,6 +298,7 @@ TEST_F(PrefStoreSalvage, TheGamesRuleChoosesBetweenTheRowsInTheOrderRead) {
     store->setInt("coinA", 40);
     store->setInt("coinB", 900);
   }
+  rewriteAsFormat1();
   renameKey("ballB", "ballA");
   renameKey("coinB", "coinA");
   std::vector<std::string> asked;

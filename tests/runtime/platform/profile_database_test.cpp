@@ -111,6 +111,8 @@ class Database {
   virtual Opened open(const std::string& folder, rt::Log& log) = 0;
   // A change that rewrites every page of the rows and none of the header.
   virtual std::string touchSql() const = 0;
+  // The format version the game writes.
+  virtual int formatVersion() const = 0;
   // Rows of `write`, as open() reads them back.
   const std::set<std::string>& known() const { return known_; }
   // How many of them are in the first table.
@@ -124,6 +126,7 @@ class Prefs : public Database {
  public:
   std::string fileName() const override { return "prefs.db"; }
   std::string touchSql() const override { return "UPDATE prefs SET value = value"; }
+  int formatVersion() const override { return rt::PrefStore::databaseLayout().formatVersion; }
 
   void write(const std::string& folder) override {
     rt::Log log;
@@ -177,6 +180,9 @@ class Prefs : public Database {
       case rt::PrefStore::OpenReport::Outcome::MovedAside:
         o.outcome = Outcome::MovedAside;
         break;
+      case rt::PrefStore::OpenReport::Outcome::Migrated:
+        o.outcome = Outcome::Migrated;
+        break;
     }
     o.valuesKept = report.valuesKept;
     o.movedTo = report.movedTo;
@@ -196,6 +202,9 @@ class Services : public Database {
  public:
   std::string fileName() const override { return rt::LocalGameServices::kFileName; }
   std::string touchSql() const override { return "UPDATE scores SET score = score"; }
+  int formatVersion() const override {
+    return rt::LocalGameServices::databaseLayout().formatVersion;
+  }
   size_t firstTableRows() const override { return 40; }
 
   void write(const std::string& folder) override {
@@ -289,7 +298,7 @@ struct File {
   }
 };
 
-enum class Expect { Opened, Created, Salvaged, MovedAside, Refused };
+enum class Expect { Opened, Created, Salvaged, MovedAside, Migrated, Refused };
 enum class Kept { All, AllButOne, OtherTables, None };
 
 struct Case {
@@ -393,14 +402,23 @@ const Case kCases[] = {
        runSql(f.path, "CREATE TABLE prefs(key, kind, value); INSERT INTO prefs VALUES(1, 2, 3)");
      },
      Expect::MovedAside, Kept::None, "foreign"},
-    {"anOlderFormat", [](const File& f) { runSql(f.path, "PRAGMA user_version = 0"); },
-     Expect::MovedAside, Kept::None, "older"},
+    // An older format no version of the game migrates (a version damaged down to 0; the
+    // migration of real older formats has its own tests).
+    {"anOlderFormatWithNoMigration",
+     [](const File& f) { runSql(f.path, "PRAGMA user_version = 0"); }, Expect::MovedAside,
+     Kept::None, "older"},
     // Files of another version of the game: refused, and left exactly as they are.
-    {"aNewerFormat", [](const File& f) { runSql(f.path, "PRAGMA user_version = 2"); },
+    {"aNewerFormat",
+     [](const File& f) {
+       runSql(f.path, "PRAGMA user_version = " + std::to_string(f.database->formatVersion() + 1));
+     },
      Expect::Refused, Kept::None, nullptr},
     {"aNewerFormatInTheLogOfAKilledSession",
-     [](const File& f) { runSqlAndDie(f.path, "PRAGMA user_version = 2"); }, Expect::Refused,
-     Kept::None, nullptr},
+     [](const File& f) {
+       runSqlAndDie(f.path,
+                    "PRAGMA user_version = " + std::to_string(f.database->formatVersion() + 1));
+     },
+     Expect::Refused, Kept::None, nullptr},
     {"anUnknownLayout",
      [](const File& f) { runSql(f.path, "CREATE TABLE replays(id TEXT PRIMARY KEY, data BLOB)"); },
      Expect::Refused, Kept::None, nullptr},
