@@ -482,33 +482,8 @@ int PrefStore::load() {
   size_t repaired = 0;
   std::string firstDamaged;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    Row row(4);
-    for (int column = 0; column < 4; ++column) {
-      DbValue& v = row[size_t(column)];
-      switch (sqlite3_column_type(select, column)) {
-        case SQLITE_INTEGER:
-          v.type = DbValue::Type::Integer;
-          v.integer = sqlite3_column_int64(select, column);
-          break;
-        case SQLITE_FLOAT:
-          v.type = DbValue::Type::Real;
-          v.real = sqlite3_column_double(select, column);
-          break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-          bool text = sqlite3_column_type(select, column) == SQLITE_TEXT;
-          const void* data = text ? static_cast<const void*>(sqlite3_column_text(select, column))
-                                  : sqlite3_column_blob(select, column);
-          v.type = text ? DbValue::Type::Text : DbValue::Type::Blob;
-          if (data)
-            v.bytes.assign(static_cast<const char*>(data),
-                           size_t(sqlite3_column_bytes(select, column)));
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    Row row;
+    for (int column = 0; column < 4; ++column) row.push_back(columnValue(select, column));
     // SQLite sees a damaged page, not a changed byte inside a value: each row's own check
     // does. One flipped bit is mended; other damage leaves the value as read (it may be
     // wrong, but it beats the default) and is reported.

@@ -198,32 +198,6 @@ std::string firstText(sqlite3* db, const char* sql, int* rc) {
   return value;
 }
 
-Value columnValue(sqlite3_stmt* stmt, int column) {
-  Value v;
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      v.type = Value::Type::Integer;
-      v.integer = sqlite3_column_int64(stmt, column);
-      break;
-    case SQLITE_FLOAT:
-      v.type = Value::Type::Real;
-      v.real = sqlite3_column_double(stmt, column);
-      break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      bool text = sqlite3_column_type(stmt, column) == SQLITE_TEXT;
-      const void* data = text ? static_cast<const void*>(sqlite3_column_text(stmt, column))
-                              : sqlite3_column_blob(stmt, column);
-      v.type = text ? Value::Type::Text : Value::Type::Blob;
-      if (data)
-        v.bytes.assign(static_cast<const char*>(data), size_t(sqlite3_column_bytes(stmt, column)));
-      break;
-    }
-    default:
-      break;
-  }
-  return v;
-}
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   switch (v.type) {
@@ -964,6 +938,33 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
   db->valuesKept_ = size_t(kept);
   db->db_ = std::exchange(connection.db, nullptr);
   return db;
+}
+
+Value columnValue(sqlite3_stmt* stmt, int column) {
+  Value v;
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      v.type = Value::Type::Integer;
+      v.integer = sqlite3_column_int64(stmt, column);
+      break;
+    case SQLITE_FLOAT:
+      v.type = Value::Type::Real;
+      v.real = sqlite3_column_double(stmt, column);
+      break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      bool text = sqlite3_column_type(stmt, column) == SQLITE_TEXT;
+      const void* data = text ? static_cast<const void*>(sqlite3_column_text(stmt, column))
+                              : sqlite3_column_blob(stmt, column);
+      v.type = text ? Value::Type::Text : Value::Type::Blob;
+      if (data)
+        v.bytes.assign(static_cast<const char*>(data), size_t(sqlite3_column_bytes(stmt, column)));
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
 }
 
 }  // namespace rt

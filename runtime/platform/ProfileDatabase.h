@@ -51,6 +51,7 @@
 #include "runtime/scene/Log.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rt {
 
@@ -128,5 +129,9 @@ class ProfileDatabase {
   int32_t migratedFrom_ = 0;
   std::string movedTo_;
 };
+
+// The value in `column` of the statement's current row, with SQLite's own
+// storage class (the store reads its rows, and the salvage every table, so).
+dbimage::Value columnValue(sqlite3_stmt* stmt, int column);
 
 }  // namespace rt
