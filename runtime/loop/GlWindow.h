@@ -1,4 +1,5 @@
-// GlWindow: an SDL window with an OpenGL ES 3.0 context made through EGL.
+// GlWindow: an SDL window with an OpenGL ES 3.0 context made through EGL
+// (part of the loop's SDL backend, implemented in sdl_backend.cpp).
 // Offscreen, it uses SDL's offscreen video driver (EGL pbuffers; Mesa's
 // software rasteriser when there is no GPU), so screenshots need no display.
 //

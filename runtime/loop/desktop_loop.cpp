@@ -1,17 +1,15 @@
-// The windowed loop on the desktop: the program turns it, sleeping on the
-// event queue for as long as each turn allows.
-#include <SDL2/SDL.h>
-
+// The windowed loop on the desktop: the frame driver on the SDL backend,
+// turned by the program, sleeping on the event queue for as long as each
+// turn allows.
 #include "runtime/loop/windowed_loop.h"
 
 namespace rt {
 
 int runWindowed(World& world, const WindowedLoopOptions& o) {
-  std::unique_ptr<WindowedLoop> loop = WindowedLoop::open(world, o);
-  if (!loop) return 1;
-  int waitMs = 0;
-  while (loop->turn(&waitMs))
-    if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+  std::unique_ptr<FrameDriver> driver =
+      FrameDriver::start(world, o, [&] { return openSdlBackend(world, o.window); });
+  if (!driver) return 1;
+  driver->run();
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/loop/headless_loop.h"
 
+#include "runtime/loop/FrameDriver.h"
 #include "runtime/loop/GlWindow.h"
 #include "runtime/render/GlRenderer.h"
 #include "runtime/render/screenshot.h"
@@ -7,15 +8,38 @@
 
 namespace rt {
 
-int64_t runHeadless(World& world, const HeadlessLoopOptions& o) {
-  int64_t run = 0;
-  while ((o.frames <= 0 || run < o.frames) && !world.quitRequested()) {
-    bool last = o.lastFrameIf && o.lastFrameIf(world);
-    world.frame(Time::kFrameSeconds);
-    ++run;
-    if (last) break;
+namespace {
+
+// No display: no events, nothing drawn, no clock (each turn is one frame).
+class HeadlessBackend : public LoopBackend {
+ public:
+  explicit HeadlessBackend(const Screen& screen) : screen_(screen) {}
+  double seconds() override { return 0; }
+  void pollEvents(LoopEvents&) override {}
+  void size(int& windowWidth, int& windowHeight, int& pixelWidth, int& pixelHeight) override {
+    windowWidth = pixelWidth = screen_.width;
+    windowHeight = pixelHeight = screen_.height;
   }
-  return run;
+  void render(World&) override {}
+  void present() override {}
+  bool warmUp(World&) override { return false; }
+  void keepAwake(bool) override {}
+  void waitForEvents(int) override {}
+
+ private:
+  const Screen& screen_;
+};
+
+}  // namespace
+
+int64_t runHeadless(World& world, const HeadlessLoopOptions& o) {
+  FrameDriverOptions d;
+  d.paced = false;
+  d.maxFrames = o.frames;
+  d.exitOncePresented = o.lastFrameIf;
+  FrameDriver driver(world, std::make_unique<HeadlessBackend>(world.screen()), d);
+  driver.run();
+  return driver.frames();
 }
 
 int runCapture(World& world, const CaptureOptions& o) {

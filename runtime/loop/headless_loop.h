@@ -1,6 +1,7 @@
-// The headless loop: the same game frames without a window or GL, as fast as
-// the CPU allows (tests, soak runs, benchmarks), and the offscreen capture
-// that renders the last of them into a PNG with no display at all.
+// The headless backend of the frame driver: the same game frames without a
+// window or GL, as fast as the CPU allows (tests, soak runs, benchmarks), and
+// the offscreen capture that renders the last of them into a PNG with no
+// display at all.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // Touches a program makes on the game's window (the bot in a windowed run).
 // Each press or release goes onto SDL's event queue as a touch event of a
-// device of its own; the windowed loop hands it to its InputMapper as it does
+// device of its own; the SDL backend hands it to the frame driver as it does
 // a player's finger (see WindowedLoopOptions::beforeFrame), so the game gets
-// exactly what a touch screen would give it. Main loop only, with the
+// exactly what a touch screen would give it (implemented in sdl_backend.cpp).
+// Main loop only, with the
 // window open.
 #pragma once
 

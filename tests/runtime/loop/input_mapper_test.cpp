@@ -1,5 +1,6 @@
 #include "runtime/loop/InputMapper.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "runtime/scene/World.h"

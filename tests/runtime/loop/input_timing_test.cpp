@@ -1,5 +1,6 @@
 // Taps reach the game frame of their time, whatever the display: the window
 // loop's pacing and input queue on a simulated clock and display.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
