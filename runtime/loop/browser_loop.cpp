@@ -50,7 +50,7 @@ EM_JS(void, keepStackPointerAt, (uintptr_t sp), {
 // press of the back key, and the entry is put back once the game has it.
 EM_JS(void, watchBackGesture, (), {
   Module.ringriseBack = { presses: 0, armed: false };
-  window.addEventListener('popstate', function() {
+  window.addEventListener("popstate", function() {
     Module.ringriseBack.presses++;
     Module.ringriseBack.armed = false;
   });
@@ -60,7 +60,7 @@ EM_JS(int, takeBackPresses, (), {
   var n = back.presses;
   back.presses = 0;
   if (!back.armed) {
-    history.pushState({ ringrise: true }, '');
+    history.pushState({ ringrise: true }, document.title);
     back.armed = true;
   }
   return n;
@@ -72,12 +72,12 @@ EM_JS(void, leavePage, (), {
 
 // Sound after the player's first gesture (see above).
 EM_JS(void, resumeSoundOnGesture, (), {
-  var kinds = ['pointerup', 'touchend', 'click', 'keydown', 'mousedown'];
+  var kinds = ["pointerup", "touchend", "click", "keydown", "mousedown"];
   function resume() {
-    var sdl = Module['SDL2'];
+    var sdl = Module["SDL2"];
     var context = sdl && sdl.audioContext;
     if (!context) return;
-    if (context.state === 'running') {
+    if (context.state === "running") {
       kinds.forEach(function(kind) { document.removeEventListener(kind, resume, true); });
       return;
     }

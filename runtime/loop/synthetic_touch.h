@@ -2,9 +2,8 @@
 // Each press or release goes onto SDL's event queue as a touch event of a
 // device of its own; the SDL backend hands it to the frame driver as it does
 // a player's finger (see WindowedLoopOptions::beforeFrame), so the game gets
-// exactly what a touch screen would give it (implemented in sdl_backend.cpp).
-// Main loop only, with the
-// window open.
+// exactly what a touch screen would give it. Main loop only, with the
+// window open (implemented in sdl_backend.cpp).
 #pragma once
 
 #include <string>

@@ -232,7 +232,7 @@ uint32_t rowSum(const Row& row) {
       littleEndian(uint64_t(v.integer), number);
       return rowSum(row[0].bytes, row[1].bytes, 'i', number, 8);
     case DbValue::Type::Real:
-      littleEndian(std::bit_cast<uint64_t>(v.real), number);
+      littleEndian(bitCast<uint64_t>(v.real), number);
       return rowSum(row[0].bytes, row[1].bytes, 'r', number, 8);
     case DbValue::Type::Text:
       return rowSum(row[0].bytes, row[1].bytes, 't', v.bytes.data(), v.bytes.size());
@@ -297,7 +297,7 @@ bool repairOneBit(Row& row, uint32_t stored) {
     case DbValue::Type::Real: {
       const double original = v.real;
       for (int bit = 0; bit < 64; ++bit) {
-        v.real = std::bit_cast<double>(std::bit_cast<uint64_t>(original) ^ (uint64_t(1) << bit));
+        v.real = bitCast<double>(bitCast<uint64_t>(original) ^ (uint64_t(1) << bit));
         if (rowSum(row) == stored) return true;
       }
       v.real = original;
@@ -631,7 +631,7 @@ int64_t sumOf(const std::string& key, const std::variant<int, float, std::string
   }
   if (const float* f = std::get_if<float>(&value)) {
     if (std::isnan(*f)) return rowSum(key, "float", 'n', nullptr, 0);
-    littleEndian(std::bit_cast<uint64_t>(double(*f)), number);
+    littleEndian(bitCast<uint64_t>(double(*f)), number);
     return rowSum(key, "float", 'r', number, 8);
   }
   const std::string& s = std::get<std::string>(value);
