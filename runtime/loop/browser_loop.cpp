@@ -14,8 +14,8 @@
 //     animation frame, which a hidden tab does not get;
 //   - the browser's back gesture (history popstate) is the back key, as
 //     Escape is: the page keeps one history entry of its own for it to take,
-//     and when the game quits it goes back past it, as a phone's back key
-//     leaves a game;
+//     and when the game quits (the back key at home) it goes back past it,
+//     as a phone's back key leaves a game;
 //   - sound may start only after a tap: the audio context SDL made is
 //     resumed on the first touch, click or key, whichever the browser takes
 //     as the player's gesture (SDL listens only to the first of each, and a
@@ -34,8 +34,10 @@
 #include <emscripten/stack.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "runtime/loop/windowed_loop.h"
+#include "runtime/scene/World.h"
 
 namespace rt {
 
@@ -107,22 +109,36 @@ class BrowserBackend : public LoopBackend {
   std::unique_ptr<LoopBackend> sdl_;
 };
 
-EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* driver) {
-  static_cast<FrameDriver*>(driver)->setHidden(e->hidden != 0);
+// What the page's callbacks turn.
+struct PageLoop {
+  World& world;
+  std::unique_ptr<FrameDriver> driver;
+};
+
+// The loop the page runs; none once it has ended (the visibility callback
+// stays registered, beside SDL's own and any other part's).
+PageLoop* running = nullptr;
+
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (running) running->driver->setHidden(e->hidden != 0);
   return EM_FALSE;
 }
 
 void turnOnce(void* arg) {
-  auto* driver = static_cast<FrameDriver*>(arg);
+  auto* loop = static_cast<PageLoop*>(arg);
   int waitMs = 0;
-  if (!driver->turn(&waitMs)) {
+  if (!loop->driver->turn(&waitMs)) {
     emscripten_cancel_main_loop();
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-    delete driver;
-    leavePage();
+    running = nullptr;
+    // The game quit (the back key at home): the page goes where the player
+    // came from. A loop that ended otherwise (a frame cap, the bot done)
+    // leaves the page as it is.
+    bool quit = loop->world.quitRequested();
+    delete loop;
+    if (quit) leavePage();
     return;
   }
-  driver->idleStep();
+  loop->driver->idleStep();
 }
 
 }  // namespace
@@ -140,10 +156,12 @@ int runWindowed(World& world, const WindowedLoopOptions& given) {
   if (!driver) return 1;
   watchBackGesture();
   resumeSoundOnGesture();
-  emscripten_set_visibilitychange_callback(driver.get(), EM_FALSE, onVisibilityChange);
+  auto* loop = new PageLoop{world, std::move(driver)};
+  running = loop;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
   // A little below this frame too, for what is still on it.
   keepStackPointerAt(emscripten_stack_get_current() - 256);
-  emscripten_set_main_loop_arg(turnOnce, driver.release(), 0, 1);
+  emscripten_set_main_loop_arg(turnOnce, loop, 0, 1);
   return 0;  // not reached
 }
 
