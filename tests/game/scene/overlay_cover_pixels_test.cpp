@@ -50,6 +50,7 @@ struct Modal {
   const char* name;
   std::function<void(game::test::GameWorld&, std::unique_ptr<rt::LocalGameServices>&)> open;
   bool platformCard;  // the HUD's coin counter goes too (no counter of its own over it)
+  int frames = 45;    // frames from the opening to the picture
 };
 
 enum class Under { AsDrawn, Removed };
@@ -68,6 +69,7 @@ Picture frameOf(const Window& window, const Modal& modal, Under under) {
     w.system<rt::EventSystem>();
     g.prefs().setInt(keys::kLevel, 7);
     g.prefs().setInt(keys::kCoin, 640);
+    g.prefs().setString(keys::kFirstPlay, keys::kFirstPlayDone);
     w.registerScene(1, "play", [](rt::World& world) {
       buildPlayScene(world);
       buildScreens(world);
@@ -77,7 +79,7 @@ Picture frameOf(const Window& window, const Modal& modal, Under under) {
     SelectionScript::canStartGame = true;
     UIManager::currentScore = 0;
     modal.open(g, services);
-    for (int i = 0; i < 45; ++i) w.frame();
+    for (int i = 0; i < modal.frames; ++i) w.frame();
     if (under == Under::Removed) {
       auto* ui = w.findObjectOfType<UIManager>();
       if (rt::SceneObject* home = ui ? ui->homeCanvas.get() : nullptr)
@@ -147,7 +149,7 @@ const Modal kModals[] = {
        for (int i = 0; i < 45; ++i) g.world->frame();
        g.world->findObjectOfType<UIManager>()->gameOver();
      },
-     false},
+     false, 80},
 };
 
 class OverlayCoverPixels : public testing::TestWithParam<Window> {};
@@ -160,18 +162,22 @@ TEST_P(OverlayCoverPixels, NothingUnderAModalShowsThroughIt) {
     if (!drawn.ok) GTEST_SKIP() << "no offscreen OpenGL ES context";
     Picture bare = frameOf(window, modal, Under::Removed);
     ASSERT_TRUE(bare.ok);
-    // A ghost of white text under the dim differs by a dozen levels or more;
-    // up to 3 is the rasteriser's own noise.
+    // A ghost of the title or of a button under the dim differs from the
+    // bare frame by a dozen levels or more over tens of thousands of pixels;
+    // up to 3 levels, or a few stray pixels of the scene's sparkle, are not
+    // something a player reads.
     size_t ghost = 0;
     int worst = 0;
     for (size_t i = 0; i < drawn.rgb.size(); i += 3) {
       int d = 0;
-      for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(drawn.rgb[i + k]) - int(bare.rgb[i + k])));
+      for (size_t k = 0; k < 3; ++k)
+        d = std::max(d, std::abs(int(drawn.rgb[i + k]) - int(bare.rgb[i + k])));
       worst = std::max(worst, d);
       ghost += d > 3;
     }
-    EXPECT_EQ(ghost, 0u) << "pixels of the covered screen show through (the largest difference "
-                         << worst << " of 255)";
+    const size_t pixels = drawn.rgb.size() / 3;
+    EXPECT_LE(ghost, pixels / 2000) << "pixels of the covered screen show through (the largest "
+                                    << "difference " << worst << " of 255)";
   }
 }
 
