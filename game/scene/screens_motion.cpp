@@ -155,7 +155,7 @@ void WheelWinLook::update() {
   }
   if (rt::SceneObject* h = highlight.get())
     if (auto* img = h->getComponent<rt::Image>())
-      img->setColor(img->color().withAlpha(0.8f + 0.2f * std::sin(age_ * 6.0f)));
+      img->setColor(img->color().withAlpha(0.45f + 0.12f * std::sin(age_ * 6.0f)));
 }
 
 void WheelWinLook::show(bool on) {
