@@ -163,9 +163,11 @@ TEST_P(OverlayCoverPixels, NothingUnderAModalShowsThroughIt) {
     Picture bare = frameOf(window, modal, Under::Removed);
     ASSERT_TRUE(bare.ok);
     // A ghost of the title or of a button under the dim differs from the
-    // bare frame by a dozen levels or more over tens of thousands of pixels;
-    // up to 3 levels, or a few stray pixels of the scene's sparkle, are not
-    // something a player reads.
+    // bare frame by a dozen levels or more over tens of thousands of pixels.
+    // Up to 3 levels is the rasteriser's noise, and a dozen single pixels on
+    // the edges of the modal's own letters come from the glyph atlas, packed
+    // differently when the covered texts were never drawn: a player reads
+    // neither.
     size_t ghost = 0;
     int worst = 0;
     for (size_t i = 0; i < drawn.rgb.size(); i += 3) {
