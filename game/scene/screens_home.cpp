@@ -148,7 +148,7 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   for (auto [text, y] : names)
     label(w, std::string("name") + text, p,
           {.anchor = {0.5f, 1}, .at = {kSwitchX, y - kSwitch * 0.5f - 18}, .size = {kSettingsWidth - 10, 34}},
-          text, {.size = 21, .color = colour::kInk, .shadow = false});
+          text, {.size = 19, .color = colour::kInk, .shadow = false});
 }
 
 void buildTitle(ScreenContext& c, SceneObject& home) {
