@@ -1,14 +1,13 @@
 # Fails when a file of the game, the runtime, the application, the benchmarks
-# or the fuzz targets includes an SDL header, other than the platform backends
-# (one file per seam and platform; README, "Platform backends"). Tests of the
-# backends may drive SDL themselves.
+# or the fuzz targets includes an SDL header, other than a platform backend
+# (README, "Platform backends"). A backend is a source file under runtime/
+# named for SDL: sdl_*.cpp, *_sdl.cpp or Sdl*.cpp; no header includes SDL.
+# Tests of the backends may drive SDL themselves.
 #   cmake -DROOT=<source folder> -P cmake/check_sdl_includes.cmake
 cmake_minimum_required(VERSION 3.20)
-set(backends
-  runtime/loop/sdl_backend.cpp
-  runtime/audio/SdlAudioDevice.cpp
-  runtime/platform/Share.cpp
-  runtime/platform/Rumble.cpp)
+set(backend_name "^runtime/.*/(sdl_[^/]*|[^/]*_sdl|Sdl[^/]*)\\.cpp$")
+# The share and vibration backends, until they carry their platform's name.
+set(backends runtime/platform/Share.cpp runtime/platform/Rumble.cpp)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT (the source folder) is not set")
 endif()
@@ -23,8 +22,10 @@ if(count EQUAL 0)
   message(FATAL_ERROR "no source files under ${ROOT}")
 endif()
 set(strays)
+set(allowed)
 foreach(f ${files})
-  if(f IN_LIST backends)
+  if(f IN_LIST backends OR f MATCHES "${backend_name}")
+    list(APPEND allowed ${f})
     continue()
   endif()
   file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL[A-Za-z0-9_]*\\.h[>\"]")
@@ -38,4 +39,4 @@ if(strays)
   endforeach()
   message(FATAL_ERROR "Put the platform's code in its backend (see the README's \"Platform backends\").")
 endif()
-message(STATUS "SDL is included only by: ${backends}")
+message(STATUS "SDL may be included only by: ${allowed}")
