@@ -52,7 +52,7 @@ rt::SceneObject* prizeScreen(UIManager& ui) {
 }
 
 rt::SceneObject* ballInPlay(UIManager& ui) {
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   return ball ? &ball->object() : nullptr;
 }
 
@@ -226,7 +226,7 @@ void Autoplay::actOnHome(rt::World& world, UIManager& ui) {
 // ---- play ----
 
 void Autoplay::actOnPlay(rt::World& world, UIManager& ui) {
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   // The jump test of BallController, but for the selection, which the bot's
   // own press on empty space clears before the ball looks.
   bool canJump = ball && !ball->isOver && ball->body() && ball->body()->activeSelf() &&

@@ -51,7 +51,7 @@ void Autoplay::actOnFail(rt::World& world, UIManager& ui) {
 
 bool Autoplay::awaitsContinueVideo(UIManager& ui) const {
   // A finished video has revived the ball; the screen closes by itself.
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   if (ball && !ball->isOver) return true;
   // A video's card shows while it plays, and its outcome follows the card.
   if (visit_.cardSeenAt > visit_.videoAskedAt)

@@ -1,6 +1,5 @@
 #include "game/scene/screens_build.h"
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/scene/screens_motion.h"
@@ -12,6 +11,7 @@
 #include "game/services/InterstitialAdsScript.h"
 #include "game/services/ScoreReporter.h"
 #include "game/services/demoads.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 

@@ -17,7 +17,6 @@
 //                       "wheelButton" (spinWait; [2] ready mark; claimAd),
 //                       "winBall" (ballAdWait; [0] ready mark; claimAd)
 //   [4] "tapHint"     "TAP TO PLAY"
-#include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
@@ -25,6 +24,7 @@
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"

@@ -21,7 +21,6 @@
 //   video balls 10..18, the "NEW" mark on the others.
 #include <string>
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdWait.h"
@@ -32,6 +31,7 @@
 #include "game/scene/skins.h"
 #include "game/scene/ui_sprites.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectMask.h"
