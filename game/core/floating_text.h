@@ -14,10 +14,10 @@ struct FloatingTextSpec {
   rt::SceneObject* parent = nullptr;
   std::string message;
   float scale = 1.0f;
-  rt::Vec3 localPosition{};     // used unless useWorldPosition
+  rt::Vec3 localPosition{};  // used unless useWorldPosition
   bool useWorldPosition = false;
   rt::Vec3 worldPosition{};
-  float lifetime = 2.0f;        // seconds; <= 0 lives with the scene
+  float lifetime = 2.0f;  // seconds; <= 0 lives with the scene
 };
 
 // Makes the short popup message from the template "textParent".

@@ -7,6 +7,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/reward_flags.h"
+#include "game/scene/screen_table.h"
 #include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 
@@ -37,13 +38,11 @@ void wirePlayEvents(rt::World& w) {
 
   e.clearVideoRequests = [] { clearRequestFlags(); };
   e.payVideoRequests = [world] { runRequestContinuations(*world); };
+  // Each screen's route, from the screen table.
   e.payShownScreen = [world] {
-    if (UIManager* ui = world->findObjectOfType<UIManager>()) {
-      if (shows(ui->ovrCanvas)) UIManager::isafterads = true;
-      if (shows(ui->spinCanvas)) UIManager::isafterspin = true;
-      if (shows(ui->storeCanvas)) cameraFollow::isRewardedvideo = true;
-      if (shows(ui->shieldCanvas)) UIManager::shieldBool = true;
-    }
+    if (UIManager* ui = world->findObjectOfType<UIManager>())
+      for (const ScreenRow& row : kScreens)
+        if (row.videoPays && shows(ui->*row.field)) *row.videoPays = true;
   };
 
   e.activeBall = [world]() -> rt::SceneObject* {

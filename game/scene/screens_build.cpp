@@ -37,17 +37,16 @@ void buildServices(rt::World& w) {
 // takes every tap meanwhile.
 void buildFade(ScreenContext& c) {
   rt::SceneObject& fade =
-      screenRoot(c, "fadeCanvas", "fadeIn", screen_layer::kFade, rt::Color::rgb(0x2A2048), false);
+      screenRoot(c, Screen::Fade, rt::Color::rgb(0x2A2048), false);
   auto& intro = fade.addComponent<ScreenIntro>();
   intro.seconds = 0.22f;
-  c.ui.fadeIn = &fade;
 }
 
 // Where the banner shows: the runtime draws the real banner over the
 // window's bottom edge, so the placeholder only marks the strip (screens keep
 // it free) and is hidden with the banner when the device is offline.
 void buildBanner(ScreenContext& c) {
-  rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", screen_layer::kBanner);
+  rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", kBannerLayer);
   rt::Image& strip =
       box(c.world, "banner", canvas.object(),
           {.anchor = {0.5f, 0}, .at = {0, 0}, .size = {1080, 150}, .pivot = {0.5f, 0}},
@@ -57,14 +56,15 @@ void buildBanner(ScreenContext& c) {
 
 }  // namespace
 
-rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char* name,
-                            int sortOrder, rt::Color tint, bool shown) {
-  rt::Canvas& canvas = rt::Canvas::create(c.world, canvasName, sortOrder);
-  auto& root = stretched(c.world, name, canvas.object());
+rt::SceneObject& screenRoot(ScreenContext& c, Screen id, rt::Color tint, bool shown) {
+  const ScreenRow& row = screenRow(id);
+  rt::Canvas& canvas = rt::Canvas::create(c.world, row.canvas, row.layer);
+  auto& root = stretched(c.world, row.object, canvas.object());
   auto& image = root.object().addComponent<rt::Image>();
   image.setColor(tint);
   root.object().addComponent<rt::CanvasGroup>();
   root.object().setActive(shown);
+  c.ui.*row.field = &root.object();
   return root.object();
 }
 

@@ -237,10 +237,9 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 void buildHomeScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& home =
-      screenRoot(c, "homeLayer", "homeCanvas", screen_layer::kHome, Color{1, 1, 1, 0}, true);
+      screenRoot(c, Screen::Home, Color{1, 1, 1, 0}, true);
   // Taps on empty space start the game: the backdrop never catches them.
   home.getComponent<rt::Image>()->setRaycastTarget(false);
-  c.ui.homeCanvas = &home;
 
   buildSettings(c, home);
   buildTitle(c, home);

@@ -327,7 +327,7 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
 void buildStoreScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "storeLayer", "storeCanvas", screen_layer::kStore, Color::white(), false);
+      screenRoot(c, Screen::Store, Color::white(), false);
   screen.getComponent<rt::Image>()->setSprite(
       gradientSprite("store_backdrop", kBackdropTop, kBackdropBottom));
 
@@ -382,7 +382,6 @@ void buildStoreScreen(ScreenContext& c) {
   intro.panel = &panel.object();
   intro.slideFrom = {0, -90};
   intro.seconds = 0.3f;
-  c.ui.storeCanvas = &screen;
 }
 
 }  // namespace game
