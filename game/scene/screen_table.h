@@ -12,7 +12,11 @@
 // The store, the shield offer and the chest's prize screens hide the HUD and
 // bring their own coin counter. The wheel and the gift are modal over the
 // HUD: what is under them never reads as active. The fade to the next level
-// covers all.
+// covers all. While a modal screen is up, what stands under its dim fades out
+// (CoveredByModal, see coverUnderModals in screens_build.cpp): the home
+// screen and the HUD's level bar and score under the gift and the wheel, the
+// HUD's level bar and score under the clear and fail cards (which show their
+// own), and the HUD's coin counter too under the platform's cards.
 #pragma once
 
 #include <array>
