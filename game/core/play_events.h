@@ -43,6 +43,8 @@ struct PlayEvents : rt::WorldSystem {
 
   // ---- the ball (BallController), for the level controller ----
   std::function<rt::SceneObject*()> activeBall;  // the scene's ball, if play began
+  // The share of the level the active ball has climbed (0..100), if play began.
+  std::function<std::optional<float>()> activeBallProgress;
   // The share of the level `ball` has climbed (0..100), if it is a ball.
   std::function<std::optional<float>(rt::SceneObject& ball)> ballProgress;
   // Brings a broken ball back to play (a continue).

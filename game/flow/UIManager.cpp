@@ -56,10 +56,8 @@ void UIManager::hudStep() {
   }
 
   const PlayEvents& events = playEvents(w);
-  rt::SceneObject* ball = ask(events.activeBall, nullptr);
-  const std::optional<float> climbed =
-      ball ? ask(events.ballProgress, std::nullopt, *ball) : std::nullopt;
-  const bool playing = climbed.has_value();
+  const std::optional<float> climbed = ask(events.activeBallProgress, std::nullopt);
+  const bool playing = climbed.has_value();  // the scene has a ball
   const float progress = climbed.value_or(0.0f);
   rt::Image* bar = imageOf(fillLvlImage.get());
   if (playing && bar)
@@ -90,7 +88,7 @@ void UIManager::hudStep() {
     loopOnce = true;
   }
 
-  if (ball && !isLevelClear) {
+  if (playing && !isLevelClear) {
     float now = rt::roundHalfEven(float(w.time().time));
     if (tempTime == 0) tempTime = now;
     finalTempTime = now;

@@ -49,6 +49,10 @@ void wirePlayEvents(rt::World& w) {
     BallController* ball = world->findObjectOfType<BallController>();
     return ball ? &ball->object() : nullptr;
   };
+  e.activeBallProgress = [world]() -> std::optional<float> {
+    if (BallController* ball = world->findObjectOfType<BallController>()) return ball->prcntage;
+    return std::nullopt;
+  };
   e.ballProgress = [](rt::SceneObject& ball) -> std::optional<float> {
     if (BallController* controller = ballOn(ball)) return controller->prcntage;
     return std::nullopt;
