@@ -36,7 +36,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "runtime/loop/FramePacer.h"
 #include "runtime/loop/InputQueue.h"
@@ -150,7 +149,6 @@ class FrameDriver : private LoopEvents {
   int64_t frames() const { return frames_; }
   bool paused() const { return pauses_ != 0; }
   bool ended() const { return ended_; }
-  LoopBackend& backend() { return *backend_; }
 
  private:
   // LoopEvents, while polling.

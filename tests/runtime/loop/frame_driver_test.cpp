@@ -107,10 +107,7 @@ TEST_F(DriverFixture, EachTurnIsOneDisplayFrameAndTheGameKeepsSixtyHertz) {
   };
   for (const Rate& r : {Rate{"30 Hz", 30, 2}, Rate{"60 Hz", 60, 1}, Rate{"144 Hz", 144, -1}}) {
     SCOPED_TRACE(r.name);
-    Platform fresh;
-    platform = fresh;
-    World& w = world;
-    int64_t start0 = w.time().frameCount;
+    platform = Platform{};
     start();
     turnAt(0);  // the first frame
     int64_t afterFirst = frames();
@@ -130,7 +127,6 @@ TEST_F(DriverFixture, EachTurnIsOneDisplayFrameAndTheGameKeepsSixtyHertz) {
     }
     EXPECT_NEAR(double(frames() - afterFirst), 120.0, 1.0);
     EXPECT_EQ(platform.presents - presentsBefore, drawn);
-    EXPECT_GT(frames(), start0);
   }
 }
 
