@@ -16,7 +16,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
 #include "runtime/platform/AdNetwork.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Button.h"
 

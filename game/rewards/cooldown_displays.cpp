@@ -12,7 +12,7 @@
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
 #include "game/store/storeScroll.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 
 namespace game {
 
@@ -70,7 +70,7 @@ void spinWait::claimAd() {
 
 void ballAdWait::onEnable() {
   checkBallInt = 0;
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   for (int i = 10; i <= 18; ++i)
     if (store.getString(ballKey(i), "") == keys::kAvailable) ++checkBallInt;
   if (checkBallInt == 9) object().setActive(false);
