@@ -92,6 +92,7 @@ class LocalGameServices final : public GameServices {
   // on a later frame.
   void signIn(std::function<void()> done = {});
   bool isSignedIn() const { return signedIn_; }
+  // GameServices' names for the same: initialize() signs in.
   void initialize() override { signIn(); }
   bool isInitialized() const override { return signedIn_; }
   // Runs `fn` each time the player signs in; returns an id for removal.
@@ -102,6 +103,7 @@ class LocalGameServices final : public GameServices {
   // Keeps the best (highest) score per board; true when this one became it.
   // An empty board id is refused with a warning.
   bool reportScore(std::string_view board, int64_t score);
+  // GameServices' order: the score, then the board.
   void reportScore(int64_t score, std::string_view board) override { reportScore(board, score); }
   std::optional<int64_t> bestScore(std::string_view board) const;
   // Every board with its best score, by board id.
