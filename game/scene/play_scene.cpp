@@ -194,8 +194,9 @@ rt::Text& badgeNumber(rt::World& world, SceneObject& badge, Color color) {
 }
 
 void buildLevelBar(rt::World& world, SceneObject& front, Hud& hud) {
-  constexpr float kBadge = 104, kBarHeight = 34;
-  auto& bar = uiObject(world, "LevelBar", front, {0.5f, 1}, {0, -205}, {600, kBarHeight});
+  // 520 wide: its badges keep clear of the home screen's settings panel at the left.
+  constexpr float kBadge = 104, kBarWidth = 520, kBarHeight = 34;
+  auto& bar = uiObject(world, "LevelBar", front, {0.5f, 1}, {0, -205}, {kBarWidth, kBarHeight});
   image(bar.object(), kPanelShade, kBarHeight * 0.5f);
 
   // [0] the fill, between the two badges.

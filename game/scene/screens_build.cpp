@@ -55,6 +55,26 @@ void buildBanner(ScreenContext& c) {
   c.ui.banner_img = &strip.object();
 }
 
+// Modal screens hide what stands under their dim: the home screen and the
+// HUD's level bar and score fade out while the daily gift, the wheel or a card
+// of the platform (leaderboards, achievements, adverts) is up, and the level
+// bar and score under the clear and fail cards, which show their own. The
+// HUD's coin counter stays for the game's screens (their coins fly to it and
+// their own counter stands over it) and fades under the platform's cards only.
+void coverUnderModals(ScreenContext& c) {
+  rt::SceneObject* home = c.ui.homeCanvas.get();
+  rt::SceneObject* hud = c.ui.frontCanvas.get();
+  if (!home || !hud) return;
+  auto& cover = c.world.createObject("modalCover").addComponent<CoveredByModal>();
+  std::vector<rt::SceneObject*> homeParts;
+  for (size_t i = 0; i < home->childCount(); ++i) homeParts.push_back(home->child(i));
+  cover.add({c.ui.rewardCanvas.get(), c.ui.spinCanvas.get()}, true, homeParts);
+  cover.add({c.ui.rewardCanvas.get(), c.ui.spinCanvas.get(), c.ui.clearPop.get(),
+             c.ui.ovrCanvas.get()},
+            true, {hud->findChild("LevelBar"), hud->findChild("Score")});
+  cover.add({}, true, {hud->findChild("coinDisplay")});
+}
+
 }  // namespace
 
 rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char* name,
@@ -122,6 +142,7 @@ void buildScreens(rt::World& world) {
   buildWheelScreen(c);
   buildFade(c);
   buildBanner(c);
+  coverUnderModals(c);
 }
 
 }  // namespace game

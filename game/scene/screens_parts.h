@@ -9,6 +9,11 @@
 // (level bar and score, down to about 1460 of the 1920 reference units).
 // The store, the shield offer and the chest's prize screens hide the HUD and
 // bring their own coin counter. The fade to the next level covers all.
+// While a modal screen is up, what stands under its dim fades out
+// (CoveredByModal, see coverUnderModals in screens_build.cpp): the home
+// screen and the HUD's level bar and score under the gift and the wheel, the
+// HUD's level bar and score under the clear and fail cards (which show their
+// own), and the HUD's coin counter too under the platform's cards.
 #pragma once
 
 #include <string>

@@ -331,9 +331,12 @@ void buildStoreScreen(ScreenContext& c) {
   screen.getComponent<rt::Image>()->setSprite(
       gradientSprite("store_backdrop", kBackdropTop, kBackdropBottom));
 
-  // [0] the offer: a badge on the coins page's tab.
+  // [0] the offer: a badge on the coins page's tab, high on its top-right
+  // corner. The tabs are drawn over it (it must stay the screen's first
+  // child), so it stands mostly above its tab, clear of the next tab (wider
+  // while selected) and of the video button above.
   rt::Image& offer =
-      box(w, "offer", screen, onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 44}, {54, 54}),
+      box(w, "offer", screen, onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 60}, {54, 54}),
           colour::kRed, 27);
   offer.setBottomEdge(4, edgeOf(colour::kRed));
   fillLabel(w, "mark", offer.object(), "!", {.size = 38, .shadow = false});
