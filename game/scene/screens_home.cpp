@@ -17,7 +17,6 @@
 //                       "wheelButton" (spinWait; [2] ready mark; claimAd),
 //                       "winBall" (ballAdWait; [0] ready mark; claimAd)
 //   [4] "tapHint"     "TAP TO PLAY"
-#include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
@@ -25,6 +24,7 @@
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -248,10 +248,9 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 void buildHomeScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& home =
-      screenRoot(c, "homeLayer", "homeCanvas", screen_layer::kHome, Color{1, 1, 1, 0}, true);
+      screenRoot(c, Screen::Home, Color{1, 1, 1, 0}, true);
   // Taps on empty space start the game: the backdrop never catches them.
   home.getComponent<rt::Image>()->setRaycastTarget(false);
-  c.ui.homeCanvas = &home;
 
   buildSettings(c, home);
   buildTitle(c, home);

@@ -74,7 +74,7 @@ SceneObject& buildDisc(rt::World& w, SceneObject& wheel) {
 void buildWheelScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "wheelLayer", "spinCanvas", screen_layer::kWheel, colour::kDim, false);
+      screenRoot(c, Screen::Wheel, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
   screenTitle(c, panel, "LUCKY WHEEL", 1380);
 
@@ -128,7 +128,6 @@ void buildWheelScreen(ScreenContext& c) {
   onTap(close, c.ui, &UIManager::closeSpinCanvas);
   // The HUD's counter is under the dim: the coins won land on this copy.
   coinCounter(w, "coinDisplay", screen);
-  c.ui.spinCanvas = &screen;
 }
 
 }  // namespace game

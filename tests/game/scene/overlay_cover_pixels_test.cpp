@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/spinWait.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/platform/LocalGameServices.h"
 #include "runtime/ui/EventSystem.h"

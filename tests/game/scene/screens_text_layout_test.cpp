@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/spinWait.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Font.h"
