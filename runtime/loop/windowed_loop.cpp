@@ -191,6 +191,8 @@ std::unique_ptr<WindowedLoop> WindowedLoop::open(World& world, const WindowedLoo
     return nullptr;
   }
   if (!warning.empty()) world.log().warning(warning);
+  // A window's first frames wait for no shader compilation (see GlRenderer).
+  s->renderer->setPaintsColdFramesInSoftware(true);
 
   s->refreshSize();
   s->keepAwake.apply(world.screen().keepAwake);

@@ -77,6 +77,16 @@ void GlRenderer::render(World& world, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // Until the driver is warm, an interface-only frame may be painted in main
+  // memory (see setPaintsColdFramesInSoftware).
+  const bool mayPaintInSoftware = paintsColdFramesInSoftware_ && !warming_ && !driverWarm_ &&
+                                  frames_ < kSoftwareFrameLimit;
+  if (!mayPaintInSoftware && softwareFrame_.width > 0) {
+    softwareFrame_.release();
+    softwarePresenter_.release();
+  }
+  canvasPass_->keepGeometryInMemory(mayPaintInSoftware);
+  lastInSoftware_ = false;
   // The interface is laid out first, so its opaque parts can keep the scene
   // from shading pixels they cover.
   canvasPass_->beginFrame();
@@ -89,7 +99,14 @@ void GlRenderer::render(World& world, int width, int height) {
   }
 
   Camera* camera = Camera::main(world);
-  if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
+  if (mayPaintInSoftware && !camera) {
+    softwareFrame_.reset(width, height, SoftwareFramePresenter::rowsFromTopFor(GLuint(destination)));
+    lastInSoftware_ = canvasPass_->paintInSoftware(softwareFrame_, lighting_) &&
+                      softwarePresenter_.present(softwareFrame_, GLuint(destination));
+  }
+  if (lastInSoftware_) {
+    // Painted: nothing more to draw.
+  } else if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
     drawScene(world, *camera, width, height);
     // The interface goes into the target too, without its depth: the
     // rasteriser can still be drawing the scene while the interface is

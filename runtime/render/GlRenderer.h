@@ -32,6 +32,7 @@
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/SceneTarget.h"
+#include "runtime/render/SoftwareFrame.h"
 #include "runtime/render/SpriteTextureCache.h"
 #include "runtime/render/StreamBufferPool.h"
 
@@ -86,6 +87,16 @@ class GlRenderer {
   static constexpr double kWarmUpStepSeconds = 0.002;
   static constexpr int kWarmUpPixels = 4;
 
+  // Whether frames without a camera (interface only: the loading screen) are
+  // painted in main memory until the warm-up has compiled the driver's
+  // programs (at most kSoftwareFrameLimit frames): on a software rasteriser
+  // with a cold shader cache the first frame then waits for no compiled
+  // program at all (see SoftwareFrame.h). For a window; off by default.
+  void setPaintsColdFramesInSoftware(bool on) { paintsColdFramesInSoftware_ = on; }
+  static constexpr int64_t kSoftwareFrameLimit = 120;
+  // Whether the last frame was painted in main memory.
+  bool lastFramePaintedInSoftware() const { return lastInSoftware_; }
+
   Lighting& lighting() { return lighting_; }
   const RenderStats& lastFrame() const { return stats_; }
   const Font* font() const { return font_.get(); }
@@ -119,6 +130,10 @@ class GlRenderer {
   bool driverWarm_ = false;
   bool warming_ = false;
   bool warnedNoTarget_ = false;
+  bool paintsColdFramesInSoftware_ = false;
+  bool lastInSoftware_ = false;
+  SoftwareFrame softwareFrame_;
+  SoftwareFramePresenter softwarePresenter_;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;
