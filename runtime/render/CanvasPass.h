@@ -175,6 +175,8 @@ class CanvasPass {
   bool useProgram(int k);
   void bindGeometry(const Prepared& p);
   void execute(const Prepared& p, CanvasPassStats& stats);
+  bool paintRowsInSoftware(SoftwareFrame& frame, const Lighting& lighting, int firstRow,
+                           int endRow) const;
   bool paintMeshInSoftware(SoftwareFrame& frame, const Prepared& p, const Command& c,
                            const PixelRect& clip, const Lighting& lighting) const;
 

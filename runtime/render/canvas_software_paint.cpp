@@ -7,10 +7,13 @@
 // interface and its models are drawn orthographically).
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "runtime/render/CanvasPass.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/SoftwareFrame.h"
+#include "runtime/math/host.h"
 
 namespace rt {
 
@@ -77,7 +80,8 @@ void blendInto(uint8_t* dst, Rgba c, bool blend, bool additive = false) {
     return;
   }
   const float keep = additive ? 1 : 1 - c.a;
-  const float b = dst[0] / 255.0f, g = dst[1] / 255.0f, r = dst[2] / 255.0f, a = dst[3] / 255.0f;
+  constexpr float k = 1 / 255.0f;
+  const float b = dst[0] * k, g = dst[1] * k, r = dst[2] * k, a = dst[3] * k;
   dst[0] = toUnorm(c.b * c.a + b * keep);
   dst[1] = toUnorm(c.g * c.a + g * keep);
   dst[2] = toUnorm(c.r * c.a + r * keep);
@@ -101,6 +105,24 @@ Rgba sampleLinear(const uint8_t* pixels, int w, int h, int channels, float u, fl
     out[k] = (top + (bottom - top) * ty) / 255.0f;
   }
   return {out[0], out[1], out[2], out[3]};
+}
+
+// The same for RGBA pixels, the four channels at once.
+Rgba sampleRgba(const uint8_t* pixels, int w, int h, float u, float v) {
+  const float fx = u * float(w) - 0.5f, fy = v * float(h) - 0.5f;
+  const float bx = std::floor(fx), by = std::floor(fy);
+  const float tx = fx - bx, ty = fy - by;
+  const int ix = int(bx), iy = int(by);
+  const int xa = std::clamp(ix, 0, w - 1), xb = std::clamp(ix + 1, 0, w - 1);
+  const int ya = std::clamp(iy, 0, h - 1), yb = std::clamp(iy + 1, 0, h - 1);
+  const uint8_t* p00 = pixels + (size_t(ya) * size_t(w) + size_t(xa)) * 4;
+  const uint8_t* p10 = pixels + (size_t(ya) * size_t(w) + size_t(xb)) * 4;
+  const uint8_t* p01 = pixels + (size_t(yb) * size_t(w) + size_t(xa)) * 4;
+  const uint8_t* p11 = pixels + (size_t(yb) * size_t(w) + size_t(xb)) * 4;
+  const float w00 = (1 - tx) * (1 - ty), w10 = tx * (1 - ty), w01 = (1 - tx) * ty, w11 = tx * ty;
+  constexpr float k = 1 / 255.0f;
+  auto channel = [&](int c) { return (p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11) * k; };
+  return {channel(0), channel(1), channel(2), channel(3)};
 }
 
 Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -169,7 +191,28 @@ float patternMask(int pattern, Vec3 d, Vec3 dx, Vec3 dy, float scale) {
 }  // namespace
 
 bool CanvasPass::paintInSoftware(SoftwareFrame& frame, const Lighting& lighting) const {
-  const PixelRect whole{0, 0, frame.width, frame.height};
+  // Bands of rows on several threads: each paints every piece in order over
+  // its own rows, so the blending order of a pixel stays the tree's.
+  bool models = false;
+  for (size_t i = 0; i < prepared_; ++i) models = models || preparedList_[i].hasMeshes;
+  if (models) frame.depthAt(0, 0);  // allocated before the threads share it
+  const int bands = host::kThreads ? std::clamp(int(std::thread::hardware_concurrency()), 1, 4) : 1;
+  if (bands == 1 || frame.height < 64) return paintRowsInSoftware(frame, lighting, 0, frame.height);
+  std::vector<std::thread> threads;
+  std::vector<char> painted(size_t(bands), 0);
+  for (int b = 1; b < bands; ++b)
+    threads.emplace_back([&, b] {
+      painted[size_t(b)] = paintRowsInSoftware(frame, lighting, frame.height * b / bands,
+                                               frame.height * (b + 1) / bands);
+    });
+  painted[0] = paintRowsInSoftware(frame, lighting, 0, frame.height / bands);
+  for (std::thread& t : threads) t.join();
+  return std::all_of(painted.begin(), painted.end(), [](char p) { return p != 0; });
+}
+
+bool CanvasPass::paintRowsInSoftware(SoftwareFrame& frame, const Lighting& lighting, int firstRow,
+                                     int endRow) const {
+  const PixelRect whole{0, firstRow, frame.width, endRow - firstRow};
   for (int layer : {kBehindScene, kOverScene})
     for (size_t i = 0; i < prepared_; ++i) {
       const Prepared& p = preparedList_[i];
@@ -222,8 +265,8 @@ bool CanvasPass::paintInSoftware(SoftwareFrame& frame, const Lighting& lighting)
               case kRounded: colour.a *= rounded(); break;
               case kSprite: {
                 if (spritePixels) {
-                  const Rgba s = sampleLinear(spritePixels, spriteWidth, spriteHeight, 4,
-                                              at(&Vertex::u), at(&Vertex::v));
+                  const Rgba s = sampleRgba(spritePixels, spriteWidth, spriteHeight,
+                                            at(&Vertex::u), at(&Vertex::v));
                   colour = {colour.r * s.r, colour.g * s.g, colour.b * s.b, colour.a * s.a};
                 }
                 colour.a *= rounded();
