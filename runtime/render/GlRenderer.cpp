@@ -182,6 +182,25 @@ bool GlRenderer::warmUp(World& world) {
   return true;
 }
 
+bool GlRenderer::paintSpritesAhead(World& world) {
+  if (spritesHandedWorld_ != &world || spritesHandedForLoad_ != world.sceneLoadCount()) {
+    spritesHandedWorld_ = &world;
+    spritesHandedForLoad_ = world.sceneLoadCount();
+    std::vector<SpriteRef> unpainted;
+    forEachSpriteInWorld(world, [&](const SpriteRef& sprite) {
+      if (!sprite->isPainted()) unpainted.push_back(sprite);
+      return true;
+    });
+    spritePainter_.add(unpainted);
+  }
+  if (spritePainter_.start()) return false;  // the helper paints them
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::duration<double>(kWarmUpStepSeconds);
+  while (spritePainter_.paintOneNow())
+    if (std::chrono::steady_clock::now() - start > budget) return true;
+  return false;
+}
+
 bool GlRenderer::uploadPendingSprites(World& world) {
   const auto start = std::chrono::steady_clock::now();
   const auto budget = std::chrono::duration<double>(kWarmUpStepSeconds);

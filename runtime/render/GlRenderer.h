@@ -35,6 +35,7 @@
 #include "runtime/render/SoftwareFrame.h"
 #include "runtime/render/SpriteTextureCache.h"
 #include "runtime/render/StreamBufferPool.h"
+#include "runtime/ui/SpritePainter.h"
 
 namespace rt {
 
@@ -84,6 +85,13 @@ class GlRenderer {
   // about to fade in) are painted and uploaded, for about kWarmUpStepSeconds
   // a call. Returns false when there was nothing left to do.
   bool warmUp(World& world);
+  // After the warm-up, in idle time: every deferred sprite the world holds
+  // that is not painted yet (the screens still to come) is handed to a
+  // helper thread that paints it ahead of its first show, once per loaded
+  // scene. Where there are no threads they are painted here, for about
+  // kWarmUpStepSeconds a call. Returns false when there is nothing left for
+  // this thread to do.
+  bool paintSpritesAhead(World& world);
   static constexpr double kWarmUpStepSeconds = 0.002;
   static constexpr int kWarmUpPixels = 4;
 
@@ -130,6 +138,9 @@ class GlRenderer {
   bool driverWarm_ = false;
   bool warming_ = false;
   bool warnedNoTarget_ = false;
+  SpritePainter spritePainter_;
+  const World* spritesHandedWorld_ = nullptr;  // the scene whose sprites went to the painter
+  int spritesHandedForLoad_ = -1;
   bool paintsColdFramesInSoftware_ = false;
   bool lastInSoftware_ = false;
   SoftwareFrame softwareFrame_;
