@@ -81,10 +81,6 @@ void GlRenderer::render(World& world, int width, int height) {
   // memory (see setPaintsColdFramesInSoftware).
   const bool mayPaintInSoftware = paintsColdFramesInSoftware_ && !warming_ && !driverWarm_ &&
                                   frames_ < kSoftwareFrameLimit;
-  if (!mayPaintInSoftware && softwareFrame_.width > 0) {
-    softwareFrame_.release();
-    softwarePresenter_.release();
-  }
   canvasPass_->keepGeometryInMemory(mayPaintInSoftware);
   lastInSoftware_ = false;
   // The interface is laid out first, so its opaque parts can keep the scene
@@ -99,10 +95,18 @@ void GlRenderer::render(World& world, int width, int height) {
   }
 
   Camera* camera = Camera::main(world);
-  if (mayPaintInSoftware && !camera) {
-    softwareFrame_.reset(width, height, SoftwareFramePresenter::rowsFromTopFor(GLuint(destination)));
-    lastInSoftware_ = canvasPass_->paintInSoftware(softwareFrame_, lighting_) &&
-                      softwarePresenter_.present(softwareFrame_, GLuint(destination));
+  if (mayPaintInSoftware && !camera &&
+      sceneTarget_.prepare(GLuint(destination), width, height, false)) {
+    // Painted into the scene target's picture, which the window's copy
+    // takes as it is (see SoftwareFrame.h); the frames with a camera that
+    // follow use the same target.
+    lastInSoftware_ = softwareFrame_.reset(width, height, sceneTarget_.flipsY()) &&
+                      canvasPass_->paintInSoftware(softwareFrame_, lighting_);
+    if (lastInSoftware_) {
+      sceneTarget_.uploadPicture(softwareFrame_.bgra);
+      sceneTarget_.copyToDestination();
+    }
+    softwareFrame_.release();  // only the first frames are painted so
   }
   if (lastInSoftware_) {
     // Painted: nothing more to draw.

@@ -144,7 +144,6 @@ class GlRenderer {
   bool paintsColdFramesInSoftware_ = false;
   bool lastInSoftware_ = false;
   SoftwareFrame softwareFrame_;
-  SoftwareFramePresenter softwarePresenter_;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;

@@ -193,9 +193,6 @@ float patternMask(int pattern, Vec3 d, Vec3 dx, Vec3 dy, float scale) {
 bool CanvasPass::paintInSoftware(SoftwareFrame& frame, const Lighting& lighting) const {
   // Bands of rows on several threads: each paints every piece in order over
   // its own rows, so the blending order of a pixel stays the tree's.
-  bool models = false;
-  for (size_t i = 0; i < prepared_; ++i) models = models || preparedList_[i].hasMeshes;
-  if (models) frame.depthAt(0, 0);  // allocated before the threads share it
   const int bands = host::kThreads ? std::clamp(int(std::thread::hardware_concurrency()), 1, 4) : 1;
   if (bands == 1 || frame.height < 64) return paintRowsInSoftware(frame, lighting, 0, frame.height);
   std::vector<std::thread> threads;
@@ -346,9 +343,9 @@ bool CanvasPass::paintMeshInSoftware(SoftwareFrame& frame, const Prepared& p, co
                  light.highlight(Vec3::dot(n, s.half));
   }
 
-  // The model sorts against itself only: its area's depth starts cleared.
-  for (int y = clip.y; y < clip.y + clip.height; ++y)
-    for (int x = clip.x; x < clip.x + clip.width; ++x) frame.depthAt(x, y) = 1;
+  // The model sorts against itself only: a depth buffer of its own area,
+  // cleared.
+  std::vector<float> depth(size_t(clip.width) * size_t(clip.height), 1.0f);
   const bool blend = m.isTransparent(), additive = m.blend == BlendMode::Additive;
   const std::vector<uint32_t>& index = mesh->indices;
   for (size_t t = 0; t + 2 < index.size(); t += 3) {
@@ -365,7 +362,7 @@ bool CanvasPass::paintMeshInSoftware(SoftwareFrame& frame, const Prepared& p, co
     const Vec3 objectDy = ((b.object - a.object) * (d.at.x - a.at.x) + (d.object - a.object) * (a.at.x - b.at.x)) * -inv;
     fillTriangle(a.at, b.at, d.at, clip, [&](int x, int y, float w0, float w1, float w2) {
       const float z = a.depth * w0 + b.depth * w1 + d.depth * w2;
-      float& stored = frame.depthAt(x, y);
+      float& stored = depth[size_t(y - clip.y) * size_t(clip.width) + size_t(x - clip.x)];
       if (!(z < stored) || z < 0 || z > 1) return;
       if (!blend) stored = z;
       const Vec3 colour = a.colour * w0 + b.colour * w1 + d.colour * w2;
