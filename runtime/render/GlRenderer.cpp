@@ -62,6 +62,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
 
 GlRenderer::GlRenderer() = default;
 
+void GlRenderer::setPaintsColdFramesInSoftware(bool on) {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("SwiftShader") != std::string::npos;
+  paintsColdFramesInSoftware_ = on && software;
+}
+
 GlRenderer::~GlRenderer() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }

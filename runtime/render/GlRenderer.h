@@ -97,10 +97,12 @@ class GlRenderer {
 
   // Whether frames without a camera (interface only: the loading screen) are
   // painted in main memory until the warm-up has compiled the driver's
-  // programs (at most kSoftwareFrameLimit frames): on a software rasteriser
-  // with a cold shader cache the first frame then waits for no compiled
-  // program at all (see SoftwareFrame.h). For a window; off by default.
-  void setPaintsColdFramesInSoftware(bool on) { paintsColdFramesInSoftware_ = on; }
+  // programs (at most kSoftwareFrameLimit frames), where the GL is itself a
+  // software rasteriser (Mesa's, SwiftShader): with a cold shader cache the
+  // first frame then waits for no compiled program at all (see
+  // SoftwareFrame.h). A GPU compiles its programs without such a wait, and
+  // draws faster than this. For a window; off by default.
+  void setPaintsColdFramesInSoftware(bool on);
   static constexpr int64_t kSoftwareFrameLimit = 120;
   // Whether the last frame was painted in main memory.
   bool lastFramePaintedInSoftware() const { return lastInSoftware_; }
