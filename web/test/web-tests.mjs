@@ -324,6 +324,97 @@ tests['bad-address-options-are-refused-clearly'] = async (browser, faults) => {
   }
 };
 
+// A stored profile damaged by one byte, or replaced by another file, opens in
+// the page as the native game opens the same files: the same progress, the
+// same kind of message.
+tests['stored-profile-damaged-or-foreign'] = async (browser, faults) => {
+  const cases = [
+    { name: 'foreign', says: /not an SQLite database; moved it to/,
+      damage: (files) => {
+        files['prefs.db'] = btoa('not a profile');
+        files['prefs.db-wal'] = null;  // another program's file comes without our log
+      } },
+    { name: 'one-byte', says: null,
+      damage: (files) => {
+        // The middle byte of the largest of the database's files.
+        const name = ['prefs.db', 'prefs.db-wal'].filter((f) => files[f])
+          .sort((a, b) => files[b].length - files[a].length)[0];
+        const bytes = Buffer.from(files[name], 'base64');
+        bytes[bytes.length >> 1] ^= 0x10;
+        files[name] = bytes.toString('base64');
+      } },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const first = await openGame(context, '?autoplay=1&seed=5&offline=1', faults);
+    await waitForLine(first.lines, /^level 1: cleared/, 120000);
+    await profileKept(first.page);
+    // Away from the game (a page of the same origin that is no game), the
+    // stored files are damaged in IndexedDB itself.
+    first.page.removeAllListeners('console');
+    await first.page.goto(url + 'ringrise.js', { waitUntil: 'load' });
+    const stored = await first.page.evaluate(async () => {
+      const db = await new Promise((ok, no) => {
+        const r = indexedDB.open('/profile');
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      const store = db.transaction('FILE_DATA').objectStore('FILE_DATA');
+      const keys = await new Promise((ok) => { const r = store.getAllKeys(); r.onsuccess = () => ok(r.result); });
+      const files = {};
+      for (const key of keys) {
+        if (!key.startsWith('/profile/ringrise/')) continue;
+        const entry = await new Promise((ok) => { const r = store.get(key); r.onsuccess = () => ok(r.result); });
+        if (!entry.contents) continue;
+        let text = '';
+        for (let i = 0; i < entry.contents.length; i += 0x8000)
+          text += String.fromCharCode(...entry.contents.subarray(i, i + 0x8000));
+        files[key.slice('/profile/ringrise/'.length)] = btoa(text);
+      }
+      db.close();
+      return files;
+    });
+    c.damage(stored);
+    await first.page.evaluate(async (files) => {
+      const db = await new Promise((ok) => { const r = indexedDB.open('/profile'); r.onsuccess = () => ok(r.result); });
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      const store = tx.objectStore('FILE_DATA');
+      for (const [name, b64] of Object.entries(files)) {
+        const key = '/profile/ringrise/' + name;
+        if (b64 === null) {
+          store.delete(key);
+          continue;
+        }
+        const entry = await new Promise((ok) => { const r = store.get(key); r.onsuccess = () => ok(r.result); });
+        const text = atob(b64);
+        const contents = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) contents[i] = text.charCodeAt(i);
+        store.put({ ...entry, contents }, key);
+      }
+      await new Promise((ok) => { tx.oncomplete = ok; });
+      db.close();
+    }, stored);
+    await first.page.close();
+    // The same files natively: the game opens them and runs four seconds on its
+    // home screen, as the page does.
+    const dir = mkdtempSync(join(out, `damaged-${c.name}-native-`));
+    for (const [f, b64] of Object.entries(stored)) {
+      if (b64 !== null) writeFileSync(join(dir, f), Buffer.from(b64, 'base64'));
+    }
+    execFileSync(native, ['--headless', '--frames', '240', '--profile', dir], { stdio: 'ignore' });
+    const nativeDump = progress(dumpOfFolder(dir, `damaged-${c.name}-native`));
+    const again = await openGame(context, '', faults);
+    await sleep(6000);
+    const pageDump = progress(await dumpOfPage(again.page, `damaged-${c.name}-page`));
+    if (c.name !== 'foreign' && valueOf(pageDump, 'level') === undefined)
+      faults.push(`${c.name}: the page kept no level`);
+    if (pageDump !== nativeDump) faults.push(`${c.name}: the page kept other progress than the native game`);
+    if (c.says && !again.lines.some((l) => c.says.test(l.text)))
+      faults.push(`${c.name}: the page said nothing like ${c.says}`);
+    await context.close();
+  }
+};
+
 // ---------------------------------------------------------------- the run
 
 const names = only.length ? only : Object.keys(tests);
