@@ -12,4 +12,10 @@ namespace rt {
 // one more.
 void profileFilesChanged();
 
+// How many pages a profile database's write-ahead log may hold before SQLite
+// folds it into the database, and about the size (in pages) its file is cut
+// back to then; 0 leaves SQLite's own (1000 pages, never cut). The browser
+// copies a changed file whole, so it keeps the log small.
+int profileLogPages();
+
 }  // namespace rt

@@ -18,4 +18,7 @@ EM_JS(void, syncProfileFolder, (), {
 
 void profileFilesChanged() { syncProfileFolder(); }
 
+// A commit copies the log whole to IndexedDB: at most 32 pages (128 KiB) of it.
+int profileLogPages() { return 32; }
+
 }  // namespace rt

@@ -8,8 +8,9 @@
 //   be read stops the page with a message: starting on an empty profile would
 //   overwrite the stored progress at the first copy.
 // - After each commit that changed a file (profileFilesChanged), and when the
-//   page is hidden or left, the folder is copied to IndexedDB. At most one copy
-//   runs at a time; a change during a copy asks for one more after it.
+//   page is hidden or left, the files that changed are copied to IndexedDB.
+//   At most one copy runs at a time; a change during a copy asks for one more
+//   after it.
 // - A second tab of the game would overwrite the first one's progress: where the
 //   browser has Web Locks (secure pages), a second tab is refused.
 // In node (the headless build's bot) the folder named by --profile is the real
@@ -32,6 +33,22 @@
     if (typeof Module.showProblem === 'function') Module.showProblem(text);
   }
 
+  // What IndexedDB holds: each path's modification time as last stored.
+  var stored = {};
+  var storedOf = function (local) {
+    var times = {};
+    Object.keys(local.entries).forEach(function (path) {
+      times[path] = local.entries[path].timestamp.getTime();
+    });
+    return times;
+  };
+
+  // One transaction with the files changed since the last copy (and the
+  // removal of those that went), in IDBFS's own format so that the next
+  // visit reads them back with FS.syncfs. A player may close the tab any
+  // moment after a clear: the copy goes out at once, with no reading of what
+  // the store holds first (FS.syncfs would), and commits as soon as its
+  // writes are done.
   function copyOut() {
     if (!state.mounted) return;
     if (state.running) {
@@ -40,18 +57,55 @@
     }
     state.running = true;
     state.again = false;
-    FS.syncfs(false, function (error) {
+    var finish = function (error, times) {
       state.running = false;
       state.copies += 1;
       if (error) {
         var why = String(error && (error.message || error.name || error.errno) || error);
         if (!state.failure) problem('progress could not be kept in this browser (' + why + '); will retry');
         state.failure = why;
-      } else if (state.failure) {
-        console.warn('ringrise: progress kept in this browser again');
-        state.failure = '';
+        state.again = true;  // the next change or hiding tries again, with everything since
+      } else {
+        stored = times;
+        if (state.failure) {
+          console.warn('ringrise: progress kept in this browser again');
+          state.failure = '';
+        }
       }
-      if (state.again) copyOut();
+      if (state.again && !error) copyOut();
+    };
+    var mount = FS.lookupPath(folder).node.mount;
+    IDBFS.getLocalSet(mount, function (error, local) {
+      if (error) return finish(error);
+      var times = storedOf(local);
+      var changed = Object.keys(times).filter(function (path) { return stored[path] !== times[path]; });
+      var gone = Object.keys(stored).filter(function (path) { return !(path in times); });
+      if (!changed.length && !gone.length) return finish(null, times);
+      IDBFS.getDB(folder, function (error, db) {
+        if (error) return finish(error);
+        var transaction;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) {
+          return finish(e);
+        }
+        var files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = function () { finish(null, times); };
+        transaction.onabort = function () { finish(transaction.error || 'the copy was aborted'); };
+        try {
+          // Folders first, so that a later visit makes them before their files.
+          changed.sort().forEach(function (path) {
+            IDBFS.loadLocalEntry(path, function (error, entry) {
+              if (error) throw error;
+              files.put(entry, path);
+            });
+          });
+          gone.forEach(function (path) { files.delete(path); });
+          if (transaction.commit) transaction.commit();
+        } catch (e) {
+          try { transaction.abort(); } catch (ignored) { /* already ended */ }
+        }
+      });
     });
   }
 
@@ -69,6 +123,9 @@
         }
         state.mounted = true;
         state.sync = copyOut;
+        IDBFS.getLocalSet(FS.lookupPath(folder).node.mount, function (error, local) {
+          if (!error) stored = storedOf(local);
+        });
         var hidden = function () { if (document.visibilityState === 'hidden') copyOut(); };
         document.addEventListener('visibilitychange', hidden);
         window.addEventListener('pagehide', copyOut);

@@ -5,4 +5,6 @@ namespace rt {
 
 void profileFilesChanged() {}
 
+int profileLogPages() { return 0; }
+
 }  // namespace rt

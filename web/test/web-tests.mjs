@@ -324,6 +324,62 @@ tests['bad-address-options-are-refused-clearly'] = async (browser, faults) => {
   }
 };
 
+// A phone's page over plain http has no share sheet and no clipboard: Share
+// shows the text in a box to copy. Where the browser vibrates, the ball's
+// bounces reach navigator.vibrate once the player turns vibration on.
+function plainHttpPhone() {
+  for (const name of ['share', 'canShare', 'clipboard'])
+    Object.defineProperty(Navigator.prototype, name, { get: () => undefined, configurable: true });
+  window.vibrations = [];
+  Navigator.prototype.vibrate = function (ms) { window.vibrations.push(ms); return true; };
+}
+
+tests['share-and-vibration-through-the-browser'] = async (browser, faults) => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(plainHttpPhone);
+  await page.emulate({
+    viewport: { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
+    userAgent: await browser.userAgent(),
+  });
+  page.on('pageerror', (e) => faults.push(`page error: ${e.message}`));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => !document.getElementById('status'), { timeout: 30000 });
+  await sleep(2500);
+  // The home screen's Share button.
+  await page.touchscreen.tap(63, 625);
+  try {
+    await page.waitForSelector('#ringrise-share textarea', { timeout: 5000 });
+    const text = await page.$eval('#ringrise-share textarea', (e) => e.value);
+    if (!/^(I cleared|Download) .*https:\/\//.test(text)) faults.push(`the box to copy from holds '${text}'`);
+    await page.screenshot({ path: join(out, 'share-box.png') });
+    await page.click('#ringrise-share button');
+    if (await page.$('#ringrise-share')) faults.push('Close left the box on the page');
+  } catch (e) {
+    faults.push('Share showed no text to copy');
+  }
+  // Vibration on in the settings (the gear, then its switch), then play: the
+  // ball's bounces vibrate.
+  await page.touchscreen.tap(63, 45);
+  await sleep(600);
+  await page.touchscreen.tap(63, 215);
+  await sleep(300);
+  await page.touchscreen.tap(63, 45);
+  await sleep(600);
+  await page.evaluate(() => { window.vibrations.length = 0; });
+  await page.touchscreen.tap(270, 800);
+  for (let i = 0; i < 6; ++i) {
+    await sleep(700);
+    await page.touchscreen.tap(270, 800);
+  }
+  await sleep(1000);
+  const vibrations = await page.evaluate(() => window.vibrations);
+  await page.screenshot({ path: join(out, 'vibration-play.png') });
+  if (!vibrations.length) faults.push('play with vibration on made no vibration');
+  if (vibrations.some((ms) => !(ms > 0 && ms <= 5000))) faults.push(`vibrations of ${vibrations.join(', ')} ms`);
+  await context.close();
+};
+
 // A stored profile damaged by one byte, or replaced by another file, opens in
 // the page as the native game opens the same files: the same progress, the
 // same kind of message.
