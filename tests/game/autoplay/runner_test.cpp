@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "autoplay_fixture.h"
-#include "game/services/platform_adapters.h"
+#include "game/core/platform_services.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
@@ -274,7 +274,7 @@ AutoplaySummary playWithOneDeath(RealAdsWorld& w) {
   bool broken = false;
   o.afterFrame = [&](rt::World& world) {
     auto* ui = world.findObjectOfType<UIManager>();
-    BallController* ball = ui ? ui->activeBall() : nullptr;
+    BallController* ball = ui ? activeBall(world) : nullptr;
     if (!broken && ball && !ball->isOver && ball->hitCount >= 3) {
       test::breakTheBall(world, *ball);
       broken = true;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "flow_world.h"
-#include "game/services/platform_adapters.h"
 #include "runtime/platform/LocalGameServices.h"
 
 namespace game {
@@ -192,8 +191,7 @@ TEST(HomeButtons, ATapOnAGameServicesScreenStartsNoPlay) {
     SCOPED_TRACE(name);
     FlowWorld f;
     rt::LocalGameServices services(*f.world, "");  // in memory
-    GameServicesAdapter adapter(services);
-    f.platform.gameServices = &adapter;
+    f.platform.gameServices = &services;
     SelectionScript::canStartGame = true;
     f.frames(2);
     f.seconds(0.5f);  // signed in

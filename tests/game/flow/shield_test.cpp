@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flow_world.h"
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 #include "runtime/render/TrailRenderer.h"
 
 namespace game {

@@ -4,7 +4,6 @@
 // fresh launch's before and after they use a scene.
 #pragma once
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdTimeSpan.h"
@@ -17,6 +16,7 @@
 #include "game/services/AdsCotroller.h"
 #include "game/services/ScoreReporter.h"
 #include "game/services/demoads.h"
+#include "game/store/cameraFollow.h"
 
 namespace game::test {
 

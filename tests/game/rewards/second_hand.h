@@ -35,7 +35,6 @@
 #include "game/autoplay/screen_reading.h"
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
@@ -44,6 +43,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
@@ -128,7 +128,7 @@ class SecondHand {
   void pressInStore(rt::World& w, cameraFollow* cam) {
     AdWait* offer = w.findObjectOfType<AdWait>();
     if (offer && press("store video ball", offer->adBtn.get())) return;
-    rt::PrefStore& store = prefs(w);
+    rt::Preferences& store = prefs(w);
     bool affordable = store.getInt(keys::kCoin) >= store.getInt(keys::kRequiredCoin);
     if (!affordable && cam && cam->getCoinBtn &&
         press("store coins", &cam->getCoinBtn->object()))
@@ -149,7 +149,7 @@ class SecondHand {
   }
 
   void jumpIntoAWall(rt::World& w, UIManager& ui) {
-    BallController* ball = ui.activeBall();
+    BallController* ball = activeBall(w);
     if (!ball || ball->isOver || ball->auraOn() || ui.isLevelClear || ball->hitCount < 3 ||
         !isShown(ball->body()))
       return;

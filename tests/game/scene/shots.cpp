@@ -16,7 +16,6 @@
 
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
@@ -24,8 +23,9 @@
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/spinWait.h"
 #include "game/scene/play_scene.h"
-#include "game/scene/screens_motion.h"
 #include "game/scene/screens_build.h"
+#include "game/scene/screens_motion.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/loop/headless_loop.h"
@@ -214,7 +214,7 @@ const Moment kMoments[] = {
        services = std::make_unique<rt::LocalGameServices>(*g.world, "");
        services->reportScore("leaderboard_levels", 7);
        services->reportScore("leaderboard_score", 412);
-       services->showLeaderboards();
+       services->showLeaderboard();
        return services->isScreenShown();
      },
      30},

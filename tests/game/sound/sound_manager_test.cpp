@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/UIManager.h"
+#include "game/scene/play_wiring.h"
 #include "game/scene/sound_clips.h"
 #include "game/sound/SoundManager.h"
-#include "game/flow/UIManager.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/scene/World.h"
 
@@ -51,6 +52,7 @@ class SoundManagerTest : public testing::Test {
  protected:
   SoundManagerTest() {
     UIManager::isSound = true;
+    wirePlayEvents(world);  // the manager reads the player's switch through the play events
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     mixer.setRecordStarts(true);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "game/autoplay/taps.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
@@ -24,10 +23,11 @@
 #include "game/rewards/reward_flags.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/services/demoads.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/audio/AudioSystem.h"
-#include "game/services/demoads.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

@@ -9,6 +9,7 @@
 
 #include "fake_services.h"
 #include "game/core/services.h"
+#include "game/scene/play_wiring.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "tests/game/core/fake_clock.h"
@@ -49,6 +50,7 @@ struct GameWorld {
     world.reset();
     world = std::make_unique<rt::World>();
     world->provide<Platform>(&platform);
+    wirePlayEvents(*world);
     world->log().setEchoToStderr(false);
     world->log().setCapture(true);
   }
