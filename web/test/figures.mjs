@@ -148,20 +148,28 @@ const nativeFrames = Math.round(wall * 60);
 const nativeCpuPerFrame = (1000 * (user + system)) / nativeFrames;
 
 // The game's own frames without drawing: the same headless bot session in
-// node (the same WebAssembly) and natively, wall time over its frames.
-function headlessPerFrame(command, args, cwd) {
+// node (the same WebAssembly) and natively, wall time over its frames, less
+// the time of a run that starts and plays no frame (node compiles the module
+// as it starts).
+function headlessRun(command, args, cwd, levels) {
   const dir = mkdtempSync(join(tmpdir(), 'ringrise-figures-'));
   const start = process.hrtime.bigint();
-  const outText = execFileSync(command, [...args, '--headless', '--autoplay', '--levels', '10', '--seed', '5',
-                                         '--offline', '--profile', dir], { cwd, encoding: 'utf8' });
+  const run = spawnSync(command, [...args, '--headless', '--autoplay', '--levels', String(levels), '--seed', '5',
+                                  '--offline', '--profile', dir, ...(levels ? [] : ['--frames', '0'])],
+                        { cwd, encoding: 'utf8' });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  const gameSeconds = outText.split('\n').filter((l) => /^level \d+: /.test(l))
+  const gameSeconds = run.stdout.split('\n').filter((l) => /^level \d+: /.test(l))
     .reduce((sum, l) => sum + Number((/([\d.]+) s$/.exec(l) || [0, 0])[1]), 0);
-  return ms / (gameSeconds * 60);
+  return { ms, frames: gameSeconds * 60 };
 }
-const nodeFrame = median([0, 1, 2].map(() => headlessPerFrame('node', ['--no-experimental-fetch', 'ringrise.js'], webDir)));
-const nativeFrame = median([0, 1, 2].map(() => headlessPerFrame(native, [], undefined)));
-row('game frame without drawing (headless bot, 10 levels, wall time per frame, median of 3)',
+function headlessPerFrame(command, args, cwd) {
+  const idle = median([0, 1, 2].map(() => headlessRun(command, args, cwd, 0).ms));
+  const runs = [0, 1, 2].map(() => headlessRun(command, args, cwd, 10));
+  return median(runs.map((r) => (r.ms - idle) / r.frames));
+}
+const nodeFrame = headlessPerFrame('node', ['--no-experimental-fetch', 'ringrise.js'], webDir);
+const nativeFrame = headlessPerFrame(native, [], undefined);
+row('game frame without drawing (headless bot, 10 levels, wall time per frame less start-up, median of 3)',
     `${(nodeFrame * 1000).toFixed(0)} µs (in node)`, `${(nativeFrame * 1000).toFixed(0)} µs`);
 
 row('navigation (or start) to the first drawn frame, median of 5', `${median(firstPage).toFixed(0)} ms (goal 1 s)`,
