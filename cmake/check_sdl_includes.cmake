@@ -6,8 +6,6 @@
 #   cmake -DROOT=<source folder> -P cmake/check_sdl_includes.cmake
 cmake_minimum_required(VERSION 3.20)
 set(backend_name "^runtime/.*/(sdl_[^/]*|[^/]*_sdl|Sdl[^/]*)\\.cpp$")
-# The share and vibration backends, until they carry their platform's name.
-set(backends runtime/platform/Share.cpp runtime/platform/Rumble.cpp)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT (the source folder) is not set")
 endif()
@@ -24,7 +22,7 @@ endif()
 set(strays)
 set(allowed)
 foreach(f ${files})
-  if(f IN_LIST backends OR f MATCHES "${backend_name}")
+  if(f MATCHES "${backend_name}")
     list(APPEND allowed ${f})
     continue()
   endif()

@@ -223,6 +223,7 @@ bool FrameDriver::turnPaced(int* waitMs) {
       sceneLoads_ = world_.sceneLoadCount();
       SpritePrepainter(world_).finish();
       warming_ = o_.warmUpRenderer;
+      paintingAhead_ = true;
       idleWork_ = true;
     }
     ++frames_;
@@ -257,6 +258,9 @@ bool FrameDriver::turnPaced(int* waitMs) {
     // Idle time: one step of the renderer's warm-up, which the next frame
     // paints over.
     warming_ = backend_->warmUp(world_);
+  } else if (paintingAhead_ && pacer_.secondsUntilNextFrame() > kWarmUpLeadSeconds) {
+    // Then the pictures of the screens still to come.
+    paintingAhead_ = backend_->paintAhead(world_);
   } else if (idleStepIfTime()) {
     // One step of the idle work (FrameDriverOptions::idleStep).
   } else {

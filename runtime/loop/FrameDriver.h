@@ -20,8 +20,10 @@
 //      drawn and shown; otherwise, after the first frame and after each
 //      scene change, the idle time goes to the renderer's warm-up a step at
 //      a time (LoopBackend::warmUp) until it has nothing left to do, then to
-//      the caller's idle work, and then the turn tells how long the host may
-//      sleep before the next frame is due. A minimised, hidden or paused
+//      painting the pictures of the screens still to come
+//      (LoopBackend::paintAhead), then to the caller's idle work, and then
+//      the turn tells how long the host may sleep before the next frame is
+//      due. A minimised, hidden or paused
 //      (unfocused) application runs no frames at all and owes none after.
 //
 // The deferred sprites a scene is about to show are painted on other threads:
@@ -79,6 +81,10 @@ class LoopBackend {
   // One step of the renderer's warm-up, drawn where the next frame paints
   // over it; false once there is nothing left to do.
   virtual bool warmUp(World& world) = 0;
+  // One step of painting the pictures of the screens still to come (on a
+  // helper thread where there are threads); false once there is nothing
+  // left for this thread to do.
+  virtual bool paintAhead(World& world) = 0;
   // Keeps the screen from dimming (true) or lets it.
   virtual void keepAwake(bool awake) = 0;
   // Sleeps for up to `ms`, waking early when an event arrives.
@@ -186,6 +192,7 @@ class FrameDriver : private LoopEvents {
   bool presented_ = false;
   bool exitWhenPresented_ = false;
   bool warming_ = true;
+  bool paintingAhead_ = true;
   bool idleWork_ = true;
   int sceneLoads_ = 0;
   bool sceneNotStarted_ = false;

@@ -102,6 +102,7 @@ class BrowserBackend : public LoopBackend {
   void render(World& world) override { sdl_->render(world); }
   void present() override { sdl_->present(); }
   bool warmUp(World& world) override { return sdl_->warmUp(world); }
+  bool paintAhead(World& world) override { return sdl_->paintAhead(world); }
   void keepAwake(bool) override {}  // a page has no say over the screen saver
   void waitForEvents(int) override {}
 

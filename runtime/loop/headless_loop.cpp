@@ -23,6 +23,7 @@ class HeadlessBackend : public LoopBackend {
   void render(World&) override {}
   void present() override {}
   bool warmUp(World&) override { return false; }
+  bool paintAhead(World&) override { return false; }
   void keepAwake(bool) override {}
   void waitForEvents(int) override {}
 

@@ -194,6 +194,7 @@ class SdlBackend : public LoopBackend {
   }
   void present() override { window_->present(); }
   bool warmUp(World& world) override { return renderer_->warmUp(world); }
+  bool paintAhead(World& world) override { return renderer_->paintSpritesAhead(world); }
 
   // SDL turns the screen saver off while its video runs; the game decides.
   void keepAwake(bool awake) override {
@@ -247,6 +248,8 @@ std::unique_ptr<LoopBackend> openSdlBackend(World& world, const GlWindowOptions&
     return nullptr;
   }
   if (!warning.empty()) world.log().warning(warning);
+  // A window's first frames wait for no shader compilation (see GlRenderer).
+  renderer->setPaintsColdFramesInSoftware(true);
   return std::make_unique<SdlBackend>(std::move(window), std::move(renderer));
 }
 

@@ -19,8 +19,9 @@ namespace {
 struct Platform {
   double clock = 0;  // seconds
   std::vector<std::function<void(LoopEvents&)>> pending;
-  int renders = 0, presents = 0, warmUps = 0;
+  int renders = 0, presents = 0, warmUps = 0, paintsAhead = 0;
   int warmUpSteps = 3;  // warmUp says there is more until this many ran
+  int paintAheadSteps = 2;
   std::vector<int> waits;
   std::vector<bool> keptAwake;
 };
@@ -40,6 +41,7 @@ class FakeBackend : public LoopBackend {
   void render(World&) override { ++p_.renders; }
   void present() override { ++p_.presents; }
   bool warmUp(World&) override { return ++p_.warmUps < p_.warmUpSteps; }
+  bool paintAhead(World&) override { return ++p_.paintsAhead < p_.paintAheadSteps; }
   void keepAwake(bool awake) override { p_.keptAwake.push_back(awake); }
   void waitForEvents(int ms) override {
     p_.waits.push_back(ms);
@@ -133,8 +135,10 @@ TEST_F(DriverFixture, EachTurnIsOneDisplayFrameAndTheGameKeepsSixtyHertz) {
 TEST_F(DriverFixture, NothingDueMeansAWaitUntilTheNextFrameNotABusyLoop) {
   FrameDriverOptions o;
   o.warmUpRenderer = false;
+  platform.paintAheadSteps = 0;
   start(o);
   turnAt(0);
+  turnAt(0.0005);  // the one step of painting ahead
   int wait = 0;
   EXPECT_EQ(turnAt(0.001, &wait), 0);
   EXPECT_GT(wait, 0);
@@ -204,7 +208,8 @@ TEST_F(DriverFixture, AMinimisedWindowRunsNoFramesAndDrawsNothing) {
 }
 
 // The warm-up takes the idle time after the first frame, a step a turn,
-// until the renderer has nothing left; then the caller's idle work. Never in
+// until the renderer has nothing left; then painting the pictures still to
+// come, then the caller's idle work. Never in
 // a turn that draws, and never with too little time before the next frame.
 TEST_F(DriverFixture, WarmUpStepsUseTheIdleTimeUntilTheRendererIsDone) {
   int idleSteps = 0;
@@ -227,12 +232,17 @@ TEST_F(DriverFixture, WarmUpStepsUseTheIdleTimeUntilTheRendererIsDone) {
   EXPECT_EQ(platform.warmUps, 3) << "a turn that draws does not warm up";
   turnAt(1 / 60.0 + 0.001);
   EXPECT_EQ(platform.warmUps, 4);
-  EXPECT_EQ(idleSteps, 0) << "the caller's idle work comes after the warm-up";
+  EXPECT_EQ(platform.paintsAhead, 0) << "the pictures to come are painted after the warm-up";
   turnAt(1 / 60.0 + 0.0011);
   turnAt(1 / 60.0 + 0.0012);
+  EXPECT_EQ(platform.paintsAhead, 2);
+  EXPECT_EQ(idleSteps, 0) << "the caller's idle work comes last";
+  turnAt(1 / 60.0 + 0.0013);
+  turnAt(1 / 60.0 + 0.0014);
   EXPECT_EQ(idleSteps, 2);
-  turnAt(1 / 60.0 + 0.0013, &wait);
+  turnAt(1 / 60.0 + 0.0015, &wait);
   EXPECT_EQ(platform.warmUps, 4);
+  EXPECT_EQ(platform.paintsAhead, 2);
   EXPECT_EQ(idleSteps, 2);
   EXPECT_GT(wait, 0) << "all done: the turn waits";
 }
@@ -242,8 +252,11 @@ TEST_F(DriverFixture, WithoutWarmUpTheIdleTurnsWait) {
   o.warmUpRenderer = false;
   start(o);
   turnAt(0);
+  platform.paintAheadSteps = 0;
+  turnAt(0.001);
+  EXPECT_EQ(platform.paintsAhead, 1) << "the idle time goes to the pictures to come";
   int wait = 0;
-  turnAt(0.001, &wait);
+  turnAt(0.0011, &wait);
   EXPECT_EQ(platform.warmUps, 0);
   EXPECT_GT(wait, 0);
 }
