@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "flow_world.h"
 #include "game/services/platform_adapters.h"
 #include "runtime/platform/LocalGameServices.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

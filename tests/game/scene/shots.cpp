@@ -24,8 +24,8 @@
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/spinWait.h"
 #include "game/scene/play_scene.h"
-#include "game/scene/screens_motion.h"
 #include "game/scene/screens_build.h"
+#include "game/scene/screens_motion.h"
 #include "game/store/storeScroll.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/loop/headless_loop.h"
@@ -34,7 +34,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/ball/BallController.h"
-#include "game/ball/StackPartController.h"
 #include "game/ball/coinMover.h"
+#include "game/ball/StackPartController.h"
 #include "game/core/ball_keys.h"
 #include "game/level/AnimationScript.h"
 #include "game/level/Rotator.h"
@@ -30,7 +30,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/services/platform_adapters.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/core/class_wide.h"
+#include "game/flow/UIManager.h"
 #include "game/scene/sound_clips.h"
 #include "game/sound/SoundManager.h"
-#include "game/flow/UIManager.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/scene/World.h"
 
@@ -50,13 +51,13 @@ SoundClips testClips() {
 class SoundManagerTest : public testing::Test {
  protected:
   SoundManagerTest() {
-    UIManager::isSound = true;
+    ClassWide::resetAll();
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     mixer.setRecordStarts(true);
     assignSoundClips(sound, testClips());
   }
-  ~SoundManagerTest() override { UIManager::isSound = true; }
+  ~SoundManagerTest() override { ClassWide::resetAll(); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.frame();

@@ -23,8 +23,7 @@
 #include "game/scene/screens_build.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/rewards/class_wide_state.h"
-#include "tests/game/support/tapping_world.h"
+#include "tests/support/tapping_world.h"
 
 namespace game::test {
 
@@ -33,17 +32,12 @@ struct ScreensPlay : TappingWorld {
   static constexpr int kHomeReadyFrames = 100;
 
   explicit ScreensPlay(uint64_t seed = 1) {
-    resetClassWideState();
     world->random().setSeed(seed);
     world->system<rt::EventSystem>();
     world->registerScene(1, "play", [](rt::World& w) {
       buildPlayScene(w);
       buildScreens(w);
     });
-  }
-  ~ScreensPlay() {
-    world.reset();  // the scene's last words (coins paid) while the store lives
-    resetClassWideState();
   }
 
   // Loads the play scene and runs `settle` frames (by default until the
