@@ -31,6 +31,7 @@
 #include "runtime/ui/Text.h"
 #include "tests/support/game_world.h"
 #include "tests/support/scene_lookup.h"
+#include "tests/support/tower_walls.h"
 
 namespace game::test {
 
@@ -236,17 +237,7 @@ struct FlowWorld : GameWorld {
   void putAWallOverTheBall() {
     rt::SceneObject* ring = ringAbove();
     ASSERT_NE(ring, nullptr);
-    rt::SceneObject* wall = nullptr;
-    for (size_t i = 0; i < ring->childCount() && !wall; ++i)
-      if (ring->child(i)->compareTag("outer")) wall = ring->child(i);
-    ASSERT_NE(wall, nullptr) << "the ring has a wall";
-    auto* mesh = wall->getComponent<rt::MeshRenderer>();
-    ASSERT_TRUE(mesh && mesh->mesh);
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
-    ring->getComponent<Rotator>()->rotateSpeed = 0;
-    ring->transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+    ASSERT_TRUE(test::putAWallOverTheBall(*ring)) << "the ring has a wall";
   }
   // A jump into a wall: the ball dies.
   void dieOnAWall() {

@@ -24,6 +24,7 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/support/tapping_world.h"
+#include "tests/support/tower_walls.h"
 
 namespace game::test {
 
@@ -80,17 +81,7 @@ struct ScreensPlay : TappingWorld {
   // Turns a ring so that the middle of its first wall stands over the
   // ball's line, and stops it there: the next jump into it kills the ball.
   static void putAWallOverTheBall(rt::SceneObject& ring) {
-    rt::SceneObject* wall = nullptr;
-    for (size_t i = 0; i < ring.childCount() && !wall; ++i)
-      if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
-    ASSERT_NE(wall, nullptr) << "the ring has no wall";
-    auto* mesh = wall->getComponent<rt::MeshRenderer>();
-    ASSERT_TRUE(mesh && mesh->mesh);
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
-    ring.getComponent<Rotator>()->rotateSpeed = 0;
-    ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+    ASSERT_TRUE(test::putAWallOverTheBall(ring)) << "the ring has no wall";
   }
   // Jumps into a wall of the ring above the ball; true once the ball is over.
   bool dieOnTheNextRing() {
