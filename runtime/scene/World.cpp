@@ -23,13 +23,6 @@ struct World::PendingCall {
   bool cancelled = false;
 };
 
-// A started routine's life: Waiting (suspended at a co_await) -> Running (its
-// step runs now) -> Waiting again, or Finished (it returned, or was stopped
-// while waiting: the coroutine frame is gone). A stop asked for while its step
-// runs (the routine deactivates its own object) is Stopping: the frame is
-// destroyed once the step returns, never under its own feet.
-enum class RoutineState { Waiting, Running, Stopping, Finished };
-
 struct World::Routine {
   Ref<Behaviour> owner;
   const Behaviour* ownerRaw;
