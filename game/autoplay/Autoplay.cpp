@@ -15,6 +15,7 @@
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
+#include "game/scene/screen_table.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
@@ -32,7 +33,7 @@ constexpr int kStartRetryFrames = 120;
 constexpr int kHomeErrandTaps = 4;
 
 // The views, in the order the bot looks at them: the screen object that
-// shows each, and what the bot does there.
+// shows each (from the screen table), and what the bot does there.
 struct ViewRow {
   BotView view;
   std::string_view name;
@@ -40,19 +41,25 @@ struct ViewRow {
   void (Autoplay::*act)(rt::World&, UIManager&);
 };
 
-template <rt::Ref<rt::SceneObject> UIManager::*field>
+template <Screen id>
 rt::SceneObject* screen(UIManager& ui) {
-  return (ui.*field).get();
+  return screenObject(ui, id);
 }
 
+template <Screen id>
+constexpr ViewRow onScreen(BotView view, void (Autoplay::*act)(rt::World&, UIManager&)) {
+  return {view, screenRow(id).name, screen<id>, act};
+}
+
+// Either prize of the chest: the bot does the same on both.
 rt::SceneObject* prizeScreen(UIManager& ui) {
-  if (isShown(ui.skinRewardPop)) return ui.skinRewardPop.get();
-  if (isShown(ui.coinRewardPop)) return ui.coinRewardPop.get();
+  for (Screen id : {Screen::SkinPrize, Screen::CoinPrize})
+    if (rt::SceneObject* shown = screenObject(ui, id); isShown(shown)) return shown;
   return nullptr;
 }
 
 rt::SceneObject* ballInPlay(UIManager& ui) {
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   return ball ? &ball->object() : nullptr;
 }
 
@@ -62,18 +69,17 @@ rt::SceneObject* ballInPlay(UIManager& ui) {
 struct AutoplayViews {
   static const std::array<ViewRow, 11>& rows() {
     using A = Autoplay;
-    using U = UIManager;
     static const std::array<ViewRow, 11> table{{
-        {BotView::Fade, "fade", screen<&U::fadeIn>, nullptr},
-        {BotView::Gift, "gift", screen<&U::rewardCanvas>, &A::actOnGift},
-        {BotView::Wheel, "wheel", screen<&U::spinCanvas>, &A::actOnWheel},
-        {BotView::Store, "store", screen<&U::storeCanvas>, &A::actOnStore},
-        {BotView::Shield, "shield", screen<&U::shieldCanvas>, &A::actOnShield},
+        onScreen<Screen::Fade>(BotView::Fade, nullptr),
+        onScreen<Screen::Gift>(BotView::Gift, &A::actOnGift),
+        onScreen<Screen::Wheel>(BotView::Wheel, &A::actOnWheel),
+        onScreen<Screen::Store>(BotView::Store, &A::actOnStore),
+        onScreen<Screen::Shield>(BotView::Shield, &A::actOnShield),
         {BotView::Prize, "prize", prizeScreen, &A::actOnPrize},
-        {BotView::Chest, "chest", screen<&U::chestRewardPop>, &A::actOnChest},
-        {BotView::Clear, "clear", screen<&U::clearPop>, &A::actOnClear},
-        {BotView::Fail, "fail", screen<&U::ovrCanvas>, &A::actOnFail},
-        {BotView::Home, "home", screen<&U::homeCanvas>, &A::actOnHome},
+        onScreen<Screen::Chest>(BotView::Chest, &A::actOnChest),
+        onScreen<Screen::Clear>(BotView::Clear, &A::actOnClear),
+        onScreen<Screen::Fail>(BotView::Fail, &A::actOnFail),
+        onScreen<Screen::Home>(BotView::Home, &A::actOnHome),
         {BotView::Play, "play", ballInPlay, &A::actOnPlay},
     }};
     return table;
@@ -226,7 +232,7 @@ void Autoplay::actOnHome(rt::World& world, UIManager& ui) {
 // ---- play ----
 
 void Autoplay::actOnPlay(rt::World& world, UIManager& ui) {
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   // The jump test of BallController, but for the selection, which the bot's
   // own press on empty space clears before the ball looks.
   bool canJump = ball && !ball->isOver && ball->body() && ball->body()->activeSelf() &&

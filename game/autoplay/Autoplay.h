@@ -52,6 +52,7 @@ class SceneObject;
 namespace game {
 
 class UIManager;
+enum class Screen;  // game/scene/screen_table.h
 class BallController;
 
 struct AutoplayChoices {
@@ -161,7 +162,7 @@ class Autoplay {
   // The continue's video was asked and its outcome may still come.
   bool awaitsContinueVideo(UIManager& ui) const;
   void actOnClear(rt::World& world, UIManager& ui);
-  void takeVideoOrDecline(rt::World& world, const char* videoButton);
+  void takeVideoOrDecline(rt::World& world, Screen offer);
   void actOnChest(rt::World& world, UIManager& ui);
   void actOnPrize(rt::World& world, UIManager& ui);
   void actOnShield(rt::World& world, UIManager& ui);

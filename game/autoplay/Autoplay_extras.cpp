@@ -4,7 +4,6 @@
 // behaviours.
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/screen_reading.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
@@ -13,6 +12,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"

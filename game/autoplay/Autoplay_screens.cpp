@@ -1,10 +1,11 @@
 // Autoplay: the screens around a level — the fail screen, the clear screen,
 // the chest and its prizes, and the shield offer. Their buttons are found by
-// the screens' fields on UIManager and by their names under those screens.
+// the names their rows of the screen table give (screen_table.h).
 #include "game/autoplay/Autoplay.h"
 #include "game/autoplay/screen_reading.h"
 #include "game/ball/BallController.h"
 #include "game/flow/UIManager.h"
+#include "game/scene/screen_table.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
 
@@ -46,12 +47,13 @@ void Autoplay::actOnFail(rt::World& world, UIManager& ui) {
   // what is left only when the video's outcome is in (or overdue) without a
   // continue and the countdown has run out.
   if (visit_.videoAsked && (canContinue || awaitsContinueVideo(ui))) return;
-  if (tap(world, findShown(screen, "restart"))) ++counts_.restartsTapped;
+  if (tap(world, findShown(screen, screenRow(Screen::Fail).bot.otherwise)))
+    ++counts_.restartsTapped;
 }
 
 bool Autoplay::awaitsContinueVideo(UIManager& ui) const {
   // A finished video has revived the ball; the screen closes by itself.
-  BallController* ball = ui.activeBall();
+  BallController* ball = activeBall(ui.world());
   if (ball && !ball->isOver) return true;
   // A video's card shows while it plays, and its outcome follows the card.
   if (visit_.cardSeenAt > visit_.videoAskedAt)
@@ -65,15 +67,16 @@ void Autoplay::actOnClear(rt::World& world, UIManager& ui) {
   bool busy = coinsInFlight(world) || ui.isInvoking(&UIManager::countFill) ||
               ui.isInvoking(&UIManager::coinCollect);
   if (!quietFor(busy, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
-  tap(world, findShown(visit_.screen.get(), "continue"));
+  tap(world, findShown(visit_.screen.get(), screenRow(Screen::Clear).bot.first));
 }
 
 // An offer paid by a video: take the video when one can be had, otherwise
 // (or when no prize screen came of it in time) decline.
-void Autoplay::takeVideoOrDecline(rt::World& world, const char* videoButton) {
+void Autoplay::takeVideoOrDecline(rt::World& world, Screen offer) {
   if (!settled()) return;
+  const BotTaps& taps = screenRow(offer).bot;
   rt::SceneObject* screen = visit_.screen.get();
-  rt::SceneObject* video = findShown(screen, videoButton);
+  rt::SceneObject* video = findShown(screen, taps.first);
   if (!visit_.videoAsked && isUsable(video) && videoCanBeHad(world)) {
     if (tap(world, video)) {
       visit_.videoAsked = true;
@@ -84,10 +87,12 @@ void Autoplay::takeVideoOrDecline(rt::World& world, const char* videoButton) {
   }
   // A finished video opens the next screen over this one; give it time.
   if (visit_.videoAsked && frame_ - visit_.videoAskedAt < kVideoPatienceFrames) return;
-  tap(world, findShown(screen, "noThanks"));
+  tap(world, findShown(screen, taps.otherwise));
 }
 
-void Autoplay::actOnChest(rt::World& world, UIManager&) { takeVideoOrDecline(world, "open"); }
+void Autoplay::actOnChest(rt::World& world, UIManager&) {
+  takeVideoOrDecline(world, Screen::Chest);
+}
 
 void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
   // The prize coins drift to the counter for a long while; they pay when
@@ -97,11 +102,15 @@ void Autoplay::actOnPrize(rt::World& world, UIManager& ui) {
                 ui.isInvoking(&UIManager::coinChestDoubleCollect);
   if (!quietFor(coming, kQuietFrames) || shownFor() < kPayingScreenPatience) return;
   rt::SceneObject* screen = visit_.screen.get();
-  rt::SceneObject* next = findShown(screen, "continue");
-  if (!isUsable(next)) next = findShown(screen, "noThanks");
+  const ScreenRow* row = screenRowOf(ui, screen);
+  const BotTaps& taps = (row ? *row : screenRow(Screen::SkinPrize)).bot;
+  rt::SceneObject* next = findShown(screen, taps.first);
+  if (!isUsable(next)) next = findShown(screen, taps.otherwise);
   tap(world, next);
 }
 
-void Autoplay::actOnShield(rt::World& world, UIManager&) { takeVideoOrDecline(world, "protect"); }
+void Autoplay::actOnShield(rt::World& world, UIManager&) {
+  takeVideoOrDecline(world, Screen::Shield);
+}
 
 }  // namespace game

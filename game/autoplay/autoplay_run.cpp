@@ -47,7 +47,7 @@ void follow(rt::World& world, Attempt& a, AutoplaySummary& sum, bool playShown) 
   const double now = world.time().time;
   a.report.rings = ui->circleCount;
   if (playShown) a.stillSeconds += world.time().deltaTime;
-  BallController* ball = ui->activeBall();
+  BallController* ball = activeBall(world);
   if (ball) {
     if (a.playStartedAt < 0) a.playStartedAt = now;
     a.report.percent = int(ball->prcntage);

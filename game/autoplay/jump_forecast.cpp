@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "game/ball/BallController.h"
+#include "game/ball/spikeRotate.h"
 #include "game/flow/UIManager.h"
 #include "game/level/Rotator.h"
-#include "game/level/spikeRotate.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/PhysicsSystem.h"

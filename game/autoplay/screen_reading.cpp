@@ -1,8 +1,8 @@
 #include "game/autoplay/screen_reading.h"
 
 #include "game/autoplay/taps.h"
-#include "game/ball/coinMover.h"
 #include "game/core/services.h"
+#include "game/flow/coinMover.h"
 #include "game/services/demoads.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Button.h"

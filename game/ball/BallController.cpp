@@ -2,7 +2,7 @@
 // meter, squash and stretch) and the aura's life.
 #include "game/ball/BallController.h"
 
-#include "game/ball/cameraFollow.h"
+#include "game/core/play_events.h"
 #include "game/flow/UIManager.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/physics/RigidBody.h"
@@ -22,13 +22,14 @@ rt::RigidBody* BallController::rigidBody() const { return object().getComponent<
 rt::SphereCollider* BallController::sphere() const {
   return object().getComponent<rt::SphereCollider>();
 }
+BallController* activeBall(rt::World& world) { return world.findObjectOfType<BallController>(); }
+
 rt::TrailRenderer* BallController::trail() const {
   return object().getComponent<rt::TrailRenderer>();
 }
 
 void BallController::start() {
   uiIns = world().findObjectOfType<UIManager>();
-  camIns = world().findObjectOfType<cameraFollow>();
   soundIns = world().findObjectOfType<SoundManager>();
   UIManager* ui = uiIns.get();
   if (ui && ui->bgInt >= 0 && size_t(ui->bgInt) < ui->currentMaterial.size())
@@ -84,8 +85,7 @@ void BallController::endBlockedJump() {
 }
 
 void BallController::jump() {
-  if (cameraFollow* cam = camIns.get())
-    if (rt::SceneObject* h = cam->hand.get(); h && h->activeSelf()) h->setActive(false);
+  raise(playEvents(world()).hideTapHint);
   if (SoundManager* s = soundIns.get()) s->onBallJump();
   if (rt::SphereCollider* c = sphere()) {
     c->setCenter(kJumpCenter);

@@ -23,7 +23,6 @@ class TrailRenderer;
 namespace game {
 
 class UIManager;
-class cameraFollow;
 class SoundManager;
 
 class BallController : public rt::Behaviour {
@@ -33,7 +32,6 @@ class BallController : public rt::Behaviour {
   int hitCount = 0;
   bool changeMaterial = false;
   rt::Ref<UIManager> uiIns;
-  rt::Ref<cameraFollow> camIns;
   rt::Ref<SoundManager> soundIns;
   bool isOver = false;
   static constexpr float jumpForce = 4.75f;
@@ -115,5 +113,8 @@ class BallController : public rt::Behaviour {
   std::vector<ClearAbove> clearAbove_;
   rt::Ref<rt::SceneObject> level_;  // the tower's rings ("Level")
 };
+
+// The scene's active ball, if play has begun.
+BallController* activeBall(rt::World& world);
 
 }  // namespace game

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
+#include "game/ball/spikeRotate.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
 #include "game/core/services.h"
+#include "game/core/tower_plan.h"
 #include "game/flow/UIManager.h"
-#include "game/level/spikeRotate.h"
-#include "game/level/tower_plan.h"
 #include "game/services/Vibration.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/geometry/Mesh.h"
@@ -58,7 +58,7 @@ void BallController::onCollisionEnter(rt::Collider& other) {
   }
 
   if ((hit.compareTag("inner") || hit.name() == "default") && !levelClear) {
-    if (cameraFollow* cam = camIns.get()) cam->canFollow = false;
+    raise(playEvents(world()).setCameraFollows, false);
     if (rt::RigidBody* rb = rigidBody()) rb->addImpulse(rt::Vec3{0, 1, 0} * jumpForce);
     if (SoundManager* s = soundIns.get()) s->onBallSplashh();
     Vibration::Vibrate(world(), 8);
@@ -198,7 +198,7 @@ void BallController::countUnreportedPasses() {
 }
 
 void BallController::goAhead(rt::SceneObject& other) {
-  if (cameraFollow* cam = camIns.get()) cam->canFollow = true;
+  raise(playEvents(world()).setCameraFollows, true);
   cancelInvoke(&BallController::heavyWait);
   invoke(&BallController::heavyWait, 0.02f);
   if (isOver) return;
@@ -262,8 +262,7 @@ rt::StepRoutine BallController::exitWait(rt::Ref<rt::SceneObject> other) {
   }
   if (prcntage >= 100) {
     if (SoundManager* s = soundIns.get()) s->onLevelClear();
-    if (cameraFollow* cam = camIns.get())
-      if (rt::SceneObject* flash = cam->object().child(2)) flash->setActive(true);
+    raise(playEvents(world()).showLevelFlash);
     invoke(&BallController::waitForMoment, 1.5f);
   }
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/ball/BallController.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/services/AdsCotroller.h"
@@ -23,10 +23,6 @@ void setLabel(rt::Text* t, const std::string& s) {
 }
 
 }  // namespace
-
-BallController* UIManager::activeBall() const {
-  return world().findObjectOfType<BallController>();
-}
 
 void UIManager::update() { hudStep(); }
 
@@ -59,10 +55,13 @@ void UIManager::hudStep() {
       setLabel(copy->getComponent<rt::Text>(), std::to_string(currentScore));
   }
 
-  BallController* ball = activeBall();
+  const PlayEvents& events = playEvents(w);
+  const std::optional<float> climbed = ask(events.activeBallProgress, std::nullopt);
+  const bool playing = climbed.has_value();  // the scene has a ball
+  const float progress = climbed.value_or(0.0f);
   rt::Image* bar = imageOf(fillLvlImage.get());
-  if (ball && bar)
-    bar->setFillAmount(rt::moveTowards(bar->fillAmount(), ball->prcntage / 100.0f, 0.02f));
+  if (playing && bar)
+    bar->setFillAmount(rt::moveTowards(bar->fillAmount(), progress / 100.0f, 0.02f));
   if (bar && bar->fillAmount() == 1.0f) {
     rt::SceneObject* barParent = fillLvlImage->parent();
     if (rt::SceneObject* badge = barParent ? barParent->child(1) : nullptr) {
@@ -83,13 +82,13 @@ void UIManager::hudStep() {
     }
   }
 
-  if (ball && ball->prcntage >= 100 && !loopOnce) {
+  if (playing && progress >= 100 && !loopOnce) {
     canTap = true;
     invoke(&UIManager::clearWit, 1.3f);
     loopOnce = true;
   }
 
-  if (ball && !isLevelClear) {
+  if (playing && !isLevelClear) {
     float now = rt::roundHalfEven(float(w.time().time));
     if (tempTime == 0) tempTime = now;
     finalTempTime = now;
@@ -129,20 +128,6 @@ void UIManager::countFill() {
     setLabel(chstFillTxt.get(),
              std::to_string(int(rt::roundHalfEven(chest->fillAmount() * 100.0f))) + "%");
   }
-}
-
-rt::SceneObject* showFloatingText(rt::World& world, const FloatingTextSpec& spec) {
-  rt::SceneObject* popup = world.instantiate("textParent");
-  if (!popup) return nullptr;
-  if (spec.parent) popup->setParent(spec.parent, true);
-  if (rt::SceneObject* label = popup->child(0)) setLabel(label->getComponent<rt::Text>(), spec.message);
-  popup->transform().setLocalScale({spec.scale, spec.scale, spec.scale});
-  if (spec.useWorldPosition)
-    popup->transform().setPosition(spec.worldPosition);
-  else
-    popup->transform().setLocalPosition(spec.localPosition);
-  if (spec.lifetime > 0) world.destroy(*popup, spec.lifetime);
-  return popup;
 }
 
 }  // namespace game

@@ -1,5 +1,5 @@
 // UIManager: the level controller of the play scene. It builds the level
-// (game/level/UIManager_level.cpp), runs the heads-up display, and drives the
+// (UIManager_level.cpp), runs the heads-up display, and drives the
 // screens that follow a clear or a death (the other UIManager_*.cpp files).
 //
 // Class-wide values live for the whole run of the application: a reload of
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/core/class_wide.h"
+#include "game/core/floating_text.h"
 #include "runtime/render/Material.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
@@ -17,19 +18,6 @@
 #include "runtime/ui/Text.h"
 
 namespace game {
-
-class BallController;
-
-// Where and how a FloatingText shows (see showFloatingText).
-struct FloatingTextSpec {
-  rt::SceneObject* parent = nullptr;
-  std::string message;
-  float scale = 1.0f;
-  rt::Vec3 localPosition{};     // used unless useWorldPosition
-  bool useWorldPosition = false;
-  rt::Vec3 worldPosition{};
-  float lifetime = 2.0f;        // seconds; <= 0 lives with the scene
-};
 
 // A burst of flying coins (see coinMover) made from the template "coin".
 struct CoinBurst {
@@ -45,9 +33,6 @@ struct CoinBurst {
   bool realSpeed = false;             // homing speed drawn over [speedMin, speedMax]
   float speedMin = 0, speedMax = 0;
 };
-
-// Makes the short popup message from the template "textParent".
-rt::SceneObject* showFloatingText(rt::World& world, const FloatingTextSpec& spec);
 
 class UIManager : public rt::Behaviour {
  public:
@@ -126,7 +111,7 @@ class UIManager : public rt::Behaviour {
   bool isShieldProtected = false;
 
   // ---- lifecycle ----
-  void awake() override;  // builds the level (game/level/UIManager_level.cpp)
+  void awake() override;  // builds the level (UIManager_level.cpp)
   void start() override;
   void update() override;
 
@@ -176,9 +161,6 @@ class UIManager : public rt::Behaviour {
   // Shows the "No Internet" message and plays the error sound.
   void noInternet(const FloatingTextSpec& spec);
   static bool isReachable(rt::World& world);
-
-  // The scene's active ball, if play has begun.
-  BallController* activeBall() const;
 
  private:
   void hudStep();

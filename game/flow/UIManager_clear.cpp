@@ -5,14 +5,13 @@
 //   + 0.2 s    "LEVEL COMPLETED"; loadWaiter scheduled
 //   + 2.2 s    loadWaiter: interstitial, then clearLevel
 //   + 3.2 s    coinCollect: ten coins fly to the counter
-#include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
-#include "game/ball/coinMover.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/core/stored_values.h"
 #include "game/flow/UIManager.h"
+#include "game/flow/coinMover.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
@@ -45,7 +44,7 @@ void UIManager::clearWit() {
   if (finalTempTime - tempTime <= 30) unlock(store, "ball23");
   if (store.getInt(keys::kHighScore) >= 1500) unlock(store, "ball25");
   isLevelClear = true;
-  if (cameraFollow* cam = world().findObjectOfType<cameraFollow>()) cam->offset = cameraFollow::kFinalOffset;
+  raise(playEvents(world()).filmTheFinalFall);
 }
 
 rt::StepRoutine UIManager::levelClear(rt::Ref<rt::SceneObject> ball) {
@@ -54,12 +53,12 @@ rt::StepRoutine UIManager::levelClear(rt::Ref<rt::SceneObject> ball) {
   co_await rt::WaitSeconds(0.2f);
   rt::World& w = world();
   if (AnalyticsLogger* a = platform(w).analytics) a->logEvent("LevelClear");
-  if (BallController* scene = activeBall()) {
-    if (auto* rb = scene->object().getComponent<rt::RigidBody>()) w.destroy(*rb);
-    if (auto* c = scene->object().getComponent<rt::Collider>()) w.destroy(*c);
+  const PlayEvents& events = playEvents(w);
+  if (rt::SceneObject* scene = ask(events.activeBall, nullptr)) {
+    if (auto* rb = scene->getComponent<rt::RigidBody>()) w.destroy(*rb);
+    if (auto* c = scene->getComponent<rt::Collider>()) w.destroy(*c);
   }
-  if (cameraFollow* cam = w.findObjectOfType<cameraFollow>())
-    if (rt::SceneObject* landing = cam->object().child(3)) landing->setActive(true);
+  raise(events.showLandingConfetti);
   FloatingTextSpec spec;
   spec.parent = w.find("frontCanvas");
   spec.message = "LEVEL COMPLETED";

@@ -1,7 +1,6 @@
 // UIManager: game over and the continue, the restart, the start-of-level
 // shield offer, and loadScene (the move to the next level after a clear).
-#include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
 #include "game/core/services.h"
@@ -85,9 +84,9 @@ void UIManager::gameOver() {
     if (bgInt >= 0 && size_t(bgInt) < bgSprites.size()) screen->setSprite(bgSprites[size_t(bgInt)]);
   int level = store.getInt(keys::kLevel);
   float progress = 0;
-  if (cameraFollow* cam = w.findObjectOfType<cameraFollow>())
-    if (rt::SceneObject* ball = cam->target.get())
-      if (auto* controller = ball->getComponent<BallController>()) progress = controller->prcntage;
+  const PlayEvents& events = playEvents(w);
+  if (rt::SceneObject* ball = ask(events.cameraTarget, nullptr))
+    progress = ask(events.ballProgress, std::nullopt, *ball).value_or(progress);
   if (rt::Text* t = lvlPercentage.get()) t->setText(std::to_string(int(progress)) + "% COMPLETED");
   if (rt::Text* t = ovrCrntTxt.get()) {
     t->setText(std::to_string(level));
@@ -124,9 +123,8 @@ void UIManager::startAgain() {
 }
 
 void UIManager::afterRewardAd() {
-  if (cameraFollow* cam = world().findObjectOfType<cameraFollow>())
-    if (rt::SceneObject* ball = cam->target.get())
-      if (auto* controller = ball->getComponent<BallController>()) controller->aftrStartAgain();
+  const PlayEvents& events = playEvents(world());
+  if (rt::SceneObject* ball = ask(events.cameraTarget, nullptr)) raise(events.reviveBall, *ball);
   if (rt::Animator* anim = animatorOf(ovrCanvas)) anim->setTrigger("ovrBack");
   invoke(&UIManager::manageAnimator, 0.3f);
   invoke(&UIManager::closeFailPop, 0.3f);
@@ -185,20 +183,19 @@ void UIManager::aftrAdOfShield() {
   if (rt::SceneObject* store = storeCanvas.get()) store->setActive(false);
   if (rt::SceneObject* shield = shieldCanvas.get()) shield->setActive(false);
   isShieldProtected = true;
-  cameraFollow* cam = world().findObjectOfType<cameraFollow>();
-  if (cam)
-    if (rt::SceneObject* ball = cam->target.get()) {
-      if (rt::SceneObject* aura = ball->child(0)) aura->setActive(true);
-      if (auto* trail = ball->getComponent<rt::TrailRenderer>()) trail->setEnabled(false);
-    }
-  if (cam) cam->enableLevel();
+  const PlayEvents& events = playEvents(world());
+  if (rt::SceneObject* ball = ask(events.cameraTarget, nullptr)) {
+    if (rt::SceneObject* aura = ball->child(0)) aura->setActive(true);
+    if (auto* trail = ball->getComponent<rt::TrailRenderer>()) trail->setEnabled(false);
+  }
+  raise(events.enableLevel);
 }
 
 void UIManager::declainShield() {
   if (rt::SceneObject* front = frontCanvas.get()) front->setActive(true);
   if (rt::SceneObject* store = storeCanvas.get()) store->setActive(false);
   if (rt::SceneObject* shield = shieldCanvas.get()) shield->setActive(false);
-  if (cameraFollow* cam = world().findObjectOfType<cameraFollow>()) cam->enableLevel();
+  raise(playEvents(world()).enableLevel);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // The per-frame displays and claims of the cooldown members spinWait,
 // ballAdWait and AdWait.
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
@@ -11,7 +11,6 @@
 #include "game/rewards/spinWait.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
-#include "game/store/storeScroll.h"
 #include "runtime/platform/PrefStore.h"
 
 namespace game {
@@ -105,7 +104,7 @@ void ballAdWait::aftrHomeAdForBall() {
   }
   // The cooldown restarts when the pager starts the roll, in the frame that
   // stores the roll's view: the wait is never used up without the view.
-  if (storeScroll* pager = w.findObjectOfType<storeScroll>()) pager->opnFromHome();
+  raise(playEvents(w).openStoreAtVideoBalls);
 }
 
 void AdWait::update() {
@@ -142,7 +141,7 @@ void AdWait::aftrBallAdRward() {
 }
 
 void AdWait::forAdBasedBall() {
-  if (cameraFollow* cam = world().findObjectOfType<cameraFollow>()) cam->enableAdBasedBall();
+  raise(playEvents(world()).offerVideoBall);
   if (rt::Image* button = askAdButton.get()) button->setColor({1, 1, 1, 0.5f});
 }
 

@@ -7,28 +7,37 @@
 
 namespace game {
 
+namespace {
+
+// Calls `operation` on the scene's T; without one the flag stays as it is.
+template <class T, void (T::*operation)()>
+void payOn(rt::World& w) {
+  if (T* receiver = w.findObjectOfType<T>()) (receiver->*operation)();
+}
+
+}  // namespace
+
+const std::array<VideoOffer, 6> kVideoOffers{{
+    {"home video ball", &ballAdWait::winball, payOn<ballAdWait, &ballAdWait::aftrHomeAdForBall>},
+    {"daily gift x2", &DailyRewardController::isboublereward,
+     payOn<DailyRewardController, &DailyRewardController::afterDoubleDailyReward>},
+    {"store video ball", &AdWait::storeballadbool, payOn<AdWait, &AdWait::aftrBallAdRward>},
+    {"clear coins x2", &UIManager::doubleCoinRewardBool,
+     payOn<UIManager, &UIManager::afterDoubleCoinOnClearRewardAd>},
+    {"open chest", &UIManager::openChestRewarddBool,
+     payOn<UIManager, &UIManager::afterOpenChestAdReward>},
+    {"chest coins x2", &UIManager::chestCoinDoubleRewardBool,
+     payOn<UIManager, &UIManager::afterChestCoinDoubleRewardAd>},
+}};
+
 void clearRequestFlags() {
-  ballAdWait::winball = false;
-  DailyRewardController::isboublereward = false;
-  AdWait::storeballadbool = false;
-  UIManager::doubleCoinRewardBool = false;
-  UIManager::openChestRewarddBool = false;
-  UIManager::chestCoinDoubleRewardBool = false;
+  for (const VideoOffer& offer : kVideoOffers) *offer.requested = false;
 }
 
 void runRequestContinuations(rt::World& w) {
   // Each continuation clears its own flag.
-  if (ballAdWait::winball)
-    if (auto* offer = w.findObjectOfType<ballAdWait>()) offer->aftrHomeAdForBall();
-  if (DailyRewardController::isboublereward)
-    if (auto* gift = w.findObjectOfType<DailyRewardController>()) gift->afterDoubleDailyReward();
-  if (AdWait::storeballadbool)
-    if (auto* offer = w.findObjectOfType<AdWait>()) offer->aftrBallAdRward();
-  UIManager* ui = w.findObjectOfType<UIManager>();
-  if (!ui) return;
-  if (UIManager::doubleCoinRewardBool) ui->afterDoubleCoinOnClearRewardAd();
-  if (UIManager::openChestRewarddBool) ui->afterOpenChestAdReward();
-  if (UIManager::chestCoinDoubleRewardBool) ui->afterChestCoinDoubleRewardAd();
+  for (const VideoOffer& offer : kVideoOffers)
+    if (*offer.requested) offer.pay(w);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "game/flow/SelectionScript.h"
 #include "game/level/AnimationScript.h"
 #include "game/scene/palette.h"
+#include "game/scene/play_wiring.h"
 #include "game/scene/screens_widgets.h"
 #include "runtime/ui/Canvas.h"
 
@@ -18,6 +19,7 @@ constexpr float kBarWidth = 640, kBarHeight = 44;
 }  // namespace
 
 void buildLoadingScene(rt::World& world) {
+  wirePlayEvents(world);
   rt::Canvas& canvas = rt::Canvas::create(world, "loadingCanvas", 0);
   SceneObject& root = canvas.object();
   auto& back = stretched(world, "background", root).object().addComponent<rt::Image>();

@@ -1,6 +1,6 @@
 // The play scene's measures (metres; the tower axis is the y axis, the camera
 // looks along +z). The rings' spacing and first height are the tower plan's
-// (game/level/tower_plan.h); everything here is chosen around them.
+// (game/core/tower_plan.h); everything here is chosen around them.
 //
 // Why these sizes work with the ball's physics (mass 1.25, bounce impulse
 // 4.75, jump speed 11): a bounce lifts the ball about 0.74 m, so from a

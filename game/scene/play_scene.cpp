@@ -2,18 +2,19 @@
 
 #include <string>
 
-#include "game/ball/cameraFollow.h"
-#include "game/scene/HomeBallModel.h"
 #include "game/flow/UIManager.h"
 #include "game/level/AnimationScript.h"
+#include "game/scene/HomeBallModel.h"
 #include "game/scene/ThemeBackdrop.h"
 #include "game/scene/effects.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_layout.h"
 #include "game/scene/play_templates.h"
+#include "game/scene/play_wiring.h"
 #include "game/scene/sound_clips.h"
 #include "game/scene/ui_sprites.h"
 #include "game/sound/SoundManager.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/physics/MeshCollider.h"
@@ -194,8 +195,9 @@ rt::Text& badgeNumber(rt::World& world, SceneObject& badge, Color color) {
 }
 
 void buildLevelBar(rt::World& world, SceneObject& front, Hud& hud) {
-  constexpr float kBadge = 104, kBarHeight = 34;
-  auto& bar = uiObject(world, "LevelBar", front, {0.5f, 1}, {0, -205}, {600, kBarHeight});
+  // 520 wide: its badges keep clear of the home screen's settings panel at the left.
+  constexpr float kBadge = 104, kBarWidth = 520, kBarHeight = 34;
+  auto& bar = uiObject(world, "LevelBar", front, {0.5f, 1}, {0, -205}, {kBarWidth, kBarHeight});
   image(bar.object(), kPanelShade, kBarHeight * 0.5f);
 
   // [0] the fill, between the two badges.
@@ -341,6 +343,7 @@ void buildControllers(rt::World& world, const Hud& hud) {
 
 void buildPlayScene(rt::World& world) {
   if (!world.hasTemplate("Circles/obj1")) registerPlayTemplates(world);
+  wirePlayEvents(world);
 
   buildPole(world);
   buildBasePlatform(world);

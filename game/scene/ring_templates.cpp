@@ -28,8 +28,8 @@
 #include <utility>
 
 #include "game/ball/StackPartController.h"
+#include "game/ball/spikeRotate.h"
 #include "game/level/Rotator.h"
-#include "game/level/spikeRotate.h"
 #include "game/scene/MaterialMirror.h"
 #include "game/scene/content_meshes.h"
 #include "game/scene/effects.h"

@@ -1,6 +1,5 @@
 #include "game/scene/screens_build.h"
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/scene/screens_motion.h"
@@ -12,6 +11,7 @@
 #include "game/services/InterstitialAdsScript.h"
 #include "game/services/ScoreReporter.h"
 #include "game/services/demoads.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 
@@ -37,17 +37,16 @@ void buildServices(rt::World& w) {
 // takes every tap meanwhile.
 void buildFade(ScreenContext& c) {
   rt::SceneObject& fade =
-      screenRoot(c, "fadeCanvas", "fadeIn", screen_layer::kFade, rt::Color::rgb(0x2A2048), false);
+      screenRoot(c, Screen::Fade, rt::Color::rgb(0x2A2048), false);
   auto& intro = fade.addComponent<ScreenIntro>();
   intro.seconds = 0.22f;
-  c.ui.fadeIn = &fade;
 }
 
 // Where the banner shows: the runtime draws the real banner over the
 // window's bottom edge, so the placeholder only marks the strip (screens keep
 // it free) and is hidden with the banner when the device is offline.
 void buildBanner(ScreenContext& c) {
-  rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", screen_layer::kBanner);
+  rt::Canvas& canvas = rt::Canvas::create(c.world, "bannerCanvas", kBannerLayer);
   rt::Image& strip =
       box(c.world, "banner", canvas.object(),
           {.anchor = {0.5f, 0}, .at = {0, 0}, .size = {1080, 150}, .pivot = {0.5f, 0}},
@@ -55,16 +54,37 @@ void buildBanner(ScreenContext& c) {
   c.ui.banner_img = &strip.object();
 }
 
+// Modal screens hide what stands under their dim: the home screen and the
+// HUD's level bar and score fade out while the daily gift, the wheel or a card
+// of the platform (leaderboards, achievements, adverts) is up, and the level
+// bar and score under the clear and fail cards, which show their own. The
+// HUD's coin counter stays for the game's screens (their coins fly to it and
+// their own counter stands over it) and fades under the platform's cards only.
+void coverUnderModals(ScreenContext& c) {
+  rt::SceneObject* home = c.ui.homeCanvas.get();
+  rt::SceneObject* hud = c.ui.frontCanvas.get();
+  if (!home || !hud) return;
+  auto& cover = c.world.createObject("modalCover").addComponent<CoveredByModal>();
+  std::vector<rt::SceneObject*> homeParts;
+  for (size_t i = 0; i < home->childCount(); ++i) homeParts.push_back(home->child(i));
+  cover.add({c.ui.rewardCanvas.get(), c.ui.spinCanvas.get()}, true, homeParts);
+  cover.add({c.ui.rewardCanvas.get(), c.ui.spinCanvas.get(), c.ui.clearPop.get(),
+             c.ui.ovrCanvas.get()},
+            true, {hud->findChild("LevelBar"), hud->findChild("Score")});
+  cover.add({}, true, {hud->findChild("coinDisplay")});
+}
+
 }  // namespace
 
-rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char* name,
-                            int sortOrder, rt::Color tint, bool shown) {
-  rt::Canvas& canvas = rt::Canvas::create(c.world, canvasName, sortOrder);
-  auto& root = stretched(c.world, name, canvas.object());
+rt::SceneObject& screenRoot(ScreenContext& c, Screen id, rt::Color tint, bool shown) {
+  const ScreenRow& row = screenRow(id);
+  rt::Canvas& canvas = rt::Canvas::create(c.world, row.canvas, row.layer);
+  auto& root = stretched(c.world, row.object, canvas.object());
   auto& image = root.object().addComponent<rt::Image>();
   image.setColor(tint);
   root.object().addComponent<rt::CanvasGroup>();
   root.object().setActive(shown);
+  c.ui.*row.field = &root.object();
   return root.object();
 }
 
@@ -122,6 +142,7 @@ void buildScreens(rt::World& world) {
   buildWheelScreen(c);
   buildFade(c);
   buildBanner(c);
+  coverUnderModals(c);
 }
 
 }  // namespace game

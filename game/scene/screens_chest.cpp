@@ -47,7 +47,7 @@ Control noThanks(ScreenContext& c, SceneObject& screen, const char* name, const 
 void buildChestScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "chestLayer", "chestRewardPop", screen_layer::kChest, colour::kDim, false);
+      screenRoot(c, Screen::Chest, colour::kDim, false);
   // Below the HUD's "LEVEL COMPLETED", which stays until the next level.
   screenTitle(c, screen, "CHEST IS FULL!", 1300);
   prizeRays(w, screen, onScreen({540, 960}, {820, 820}));
@@ -61,13 +61,12 @@ void buildChestScreen(ScreenContext& c) {
   onTap(noThanks(c, screen, "noThanks", "NO THANKS", 340), c.ui, &UIManager::noThanksChest);
   coinCounter(w, "coinDisplay", screen);
   fadeInOnShow(screen);
-  c.ui.chestRewardPop = &screen;
 }
 
 void buildSkinPrize(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "skinPrizeLayer", "skinRewardPop", screen_layer::kPrize, kPrizeBackdrop, false);
+      screenRoot(c, Screen::SkinPrize, kPrizeBackdrop, false);
   screenTitle(c, screen, "NEW BALL!", 1420);
   prizeRays(w, screen, onScreen({540, 1040}, {900, 900}));
   picture(w, "glow", screen, onScreen({540, 1040}, {620, 620}), glowSprite(),
@@ -88,13 +87,12 @@ void buildSkinPrize(ScreenContext& c) {
   onTap(equip, c.ui, &UIManager::equipBall);
   onTap(noThanks(c, screen, "continue", "CONTINUE", 340), c.ui, &UIManager::continueGame);
   fadeInOnShow(screen);
-  c.ui.skinRewardPop = &screen;
 }
 
 void buildCoinPrize(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "coinPrizeLayer", "coinRewardPop", screen_layer::kPrize, kPrizeBackdrop, false);
+      screenRoot(c, Screen::CoinPrize, kPrizeBackdrop, false);
   screenTitle(c, screen, "YOU WON!", 1420);
   coinCounter(w, "coinDisplay", screen);
   auto& art = uiNode(w, "prizeArt", screen, onScreen({540, 1080}, {800, 800}));
@@ -123,7 +121,6 @@ void buildCoinPrize(ScreenContext& c) {
         {.size = 132, .color = colour::kYellow});
   picture(w, "coin", g, centred({170, 0}, {120, 120}), coinSprite());
   fadeInOnShow(screen);
-  c.ui.coinRewardPop = &screen;
 }
 
 }  // namespace

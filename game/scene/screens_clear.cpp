@@ -53,7 +53,7 @@ void buildCoinPrize(rt::World& w, SceneObject& sheet) {
 void buildClearScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "clearLayer", "clearPop", screen_layer::kClear, colour::kDim, false);
+      screenRoot(c, Screen::Clear, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
   // The title stays below the HUD's "LEVEL COMPLETED", which is still shown.
   c.ui.clrPLvl = &screenTitle(c, panel, "LEVEL 1 CLEARED", 1300);
@@ -81,7 +81,6 @@ void buildClearScreen(ScreenContext& c) {
       w, "continue", panel, onScreen({540, 258}, {460, 116}),
       {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 50, .icon = iconSprite(Icon::Play)});
   onTap(next, c.ui, &UIManager::tapToContinue);
-  c.ui.clearPop = &screen;
 }
 
 }  // namespace game

@@ -89,7 +89,7 @@ void buildContinue(ScreenContext& c, SceneObject& panel) {
 
 void buildFailScreen(ScreenContext& c) {
   SceneObject& screen =
-      screenRoot(c, "failLayer", "ovrCanvas", screen_layer::kFail, colour::kDim, false);
+      screenRoot(c, Screen::Fail, colour::kDim, false);
   rt::Animator& exit = addExitAnimator(screen, "ovrBack");
   SceneObject& panel = screenPanel(c, screen, &exit);
   screenTitle(c, panel, "LEVEL FAILED", 1370);
@@ -104,7 +104,6 @@ void buildFailScreen(ScreenContext& c) {
                                 .iconTint = colour::kInk});
   restart.face->setBottomEdge(kButtonEdge, colour::kCardEdge);
   onTap(restart, c.ui, &UIManager::tapToRestart);
-  c.ui.ovrCanvas = &screen;
 }
 
 }  // namespace game

@@ -21,7 +21,7 @@ namespace colour = ui_colour;
 void buildGiftScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "giftLayer", "rewardCanvas", screen_layer::kGift, colour::kDim, false);
+      screenRoot(c, Screen::Gift, colour::kDim, false);
   coinCounter(w, "coinDisplay", screen);
   rt::Animator& exit = addExitAnimator(screen, "rewardBack");
   SceneObject& panel = screenPanel(c, screen, &exit);
@@ -56,7 +56,6 @@ void buildGiftScreen(ScreenContext& c) {
       {.fill = colour::kBlue, .text = "CONTINUE", .textSize = 58, .icon = iconSprite(Icon::Play)});
   next.object->setActive(false);
 
-  c.ui.rewardCanvas = &screen;
   DailyRewardController* daily = w.findObjectOfType<DailyRewardController>();
   if (!daily) {
     w.log().error("buildGiftScreen: the home screen's daily gift button is missing");

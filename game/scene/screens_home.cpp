@@ -17,7 +17,6 @@
 //                       "wheelButton" (spinWait; [2] ready mark; claimAd),
 //                       "winBall" (ballAdWait; [0] ready mark; claimAd)
 //   [4] "tapHint"     "TAP TO PLAY"
-#include "game/ball/cameraFollow.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
@@ -25,6 +24,7 @@
 #include "game/scene/screens_motion.h"
 #include "game/scene/screens_parts.h"
 #include "game/scene/screens_widgets.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -43,6 +43,13 @@ constexpr float kColumnX = 128;  // their distance from the screen's edge
 constexpr float kCaptionSize = 32;
 constexpr float kSlideOut = 340;  // how far the columns leave on "homeBack"
 const Color kGearFill = Color::rgb(0x5A4A8A);
+// The settings panel under the gear, in the gear's column. Its right edge
+// stays well left of the HUD's level badge (its left edge at 228 on the
+// reference screen) and of the title's first letter.
+constexpr float kSettingsWidth = 124;
+constexpr float kSettingsHeight = 500;
+constexpr float kSwitch = 100;
+constexpr float kSwitchY[] = {-82, -232, -382};  // the switches' centres under its top
 
 // The caption under a side button.
 rt::Text& caption(rt::World& w, SceneObject& parent, std::string text) {
@@ -85,11 +92,12 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   onTap(gear, cam, &cameraFollow::onSetting);
 
   // The panel drops down from under the gear: a column of switches, each
-  // with its name under it (the panel stays narrow, clear of the title).
+  // with its name under it. It stays narrow and keeps clear of the HUD's
+  // level badge beside it and of the title (see kSettingsRight).
   constexpr float kSwitchX = 0;
-  rt::Image& panel =
-      box(w, "settingsPanel", corner.object(),
-          {.at = {0, -78}, .size = {140, 560}, .pivot = {0.5f, 1}}, Color{1, 1, 1, 0.96f}, 70);
+  rt::Image& panel = box(w, "settingsPanel", corner.object(),
+                         {.at = {0, -78}, .size = {kSettingsWidth, kSettingsHeight}, .pivot = {0.5f, 1}},
+                         Color{1, 1, 1, 0.96f}, kSettingsWidth * 0.5f);
   panel.setBottomEdge(8, colour::kCardEdge);
   panel.setRaycastTarget(true);
   SceneObject& p = panel.object();
@@ -115,36 +123,39 @@ void buildSettings(ScreenContext& c, SceneObject& home) {
   cam.offVibrateSprite = switchSprite(Icon::VibrateOff, false);
   const Color switchEdge{0.16f, 0.12f, 0.3f, 0.35f};
   auto toggle = [&](const char* name, float y, rt::SpriteRef sprite) -> rt::Image& {
-    auto& r = uiNode(w, name, p, {.anchor = {0.5f, 1}, .at = {kSwitchX, y}, .size = {108, 108}});
+    auto& r = uiNode(w, name, p,
+                     {.anchor = {0.5f, 1}, .at = {kSwitchX, y}, .size = {kSwitch, kSwitch}});
     auto& image = r.object().addComponent<rt::Image>();
     image.setSprite(std::move(sprite));
-    image.setCornerRadius(54);
+    image.setCornerRadius(kSwitch * 0.5f);
     image.setBottomEdge(kButtonEdge, switchEdge);
     r.object().addComponent<rt::Button>();
     return image;
   };
-  rt::Image& sound = toggle("sound", -90, cam.onSoundSprite);
-  rt::Image& vibrate = toggle("vibrate", -260, cam.offVibrateSprite);
+  rt::Image& sound = toggle("sound", kSwitchY[0], cam.onSoundSprite);
+  rt::Image& vibrate = toggle("vibrate", kSwitchY[1], cam.offVibrateSprite);
   cam.soundBtn = &sound;
   cam.vibrateBtn = &vibrate;
   onTap(*sound.object().getComponent<rt::Button>(), cam, &cameraFollow::onSound);
   onTap(*vibrate.object().getComponent<rt::Button>(), cam, &cameraFollow::onVibrate);
   Control restore =
-      circleButton(w, "restore", p, {.anchor = {0.5f, 1}, .at = {kSwitchX, -430}, .size = {108, 108}},
+      circleButton(w, "restore", p,
+                   {.anchor = {0.5f, 1}, .at = {kSwitchX, kSwitchY[2]}, .size = {kSwitch, kSwitch}},
                    colour::kPurple, iconSprite(Icon::Restore));
   onTap(restore, cam, &cameraFollow::onRestorePurchase);
-  const std::pair<const char*, float> names[] = {{"Sound", -90}, {"Vibration", -260}, {"Restore", -430}};
+  const std::pair<const char*, float> names[] = {
+      {"Sound", kSwitchY[0]}, {"Vibration", kSwitchY[1]}, {"Restore", kSwitchY[2]}};
   for (auto [text, y] : names)
     label(w, std::string("name") + text, p,
-          {.anchor = {0.5f, 1}, .at = {kSwitchX, y - 72}, .size = {132, 36}}, text,
-          {.size = 23, .color = colour::kInk, .shadow = false});
+          {.anchor = {0.5f, 1}, .at = {kSwitchX, y - kSwitch * 0.5f - 18}, .size = {kSettingsWidth - 10, 34}},
+          text, {.size = 19, .color = colour::kInk, .shadow = false});
 }
 
 void buildTitle(ScreenContext& c, SceneObject& home) {
   rt::World& w = c.world;
   auto& title = uiNode(w, "title", home, onScreen({540, 1250}, {900, 300}));
   rt::Text& logo =
-      label(w, "logo", title.object(), centred({0, 70}, {900, 150}), "RINGRISE", {.size = 128});
+      label(w, "logo", title.object(), centred({0, 70}, {900, 150}), "RINGRISE", {.size = 112});
   logo.setShadow(
       {.enabled = true, .color = {0.15f, 0.05f, 0.3f, 0.55f}, .offset = {0, -8}, .softness = 10});
 
@@ -237,10 +248,9 @@ SceneObject& buildRightColumn(ScreenContext& c, SceneObject& home) {
 void buildHomeScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& home =
-      screenRoot(c, "homeLayer", "homeCanvas", screen_layer::kHome, Color{1, 1, 1, 0}, true);
+      screenRoot(c, Screen::Home, Color{1, 1, 1, 0}, true);
   // Taps on empty space start the game: the backdrop never catches them.
   home.getComponent<rt::Image>()->setRaycastTarget(false);
-  c.ui.homeCanvas = &home;
 
   buildSettings(c, home);
   buildTitle(c, home);

@@ -11,8 +11,10 @@
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/scene/skins.h"
 #include "runtime/platform/PrefStore.h"
+#include "runtime/platform/overlay_widgets.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/Animator.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
@@ -153,7 +155,7 @@ void WheelWinLook::update() {
   }
   if (rt::SceneObject* h = highlight.get())
     if (auto* img = h->getComponent<rt::Image>())
-      img->setColor(img->color().withAlpha(0.8f + 0.2f * std::sin(age_ * 6.0f)));
+      img->setColor(img->color().withAlpha(0.45f + 0.12f * std::sin(age_ * 6.0f)));
 }
 
 void WheelWinLook::show(bool on) {
@@ -229,6 +231,59 @@ void StoreReveal::update() {
   r->transform().setLocalScale({s, s, 1});
   if (rt::SceneObject* m = model.get())
     m->transform().setLocalEulerAngles({-20, age_ * 160.0f, 12});
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace {
+
+// Shown: active and not faded out by its own group (a screen's exit clip
+// fades it before the game hides it).
+bool modalShown(const rt::SceneObject* screen) {
+  if (!screen || !screen->activeInHierarchy()) return false;
+  const auto* g = screen->getComponent<rt::CanvasGroup>();
+  return !g || g->alpha() > 0.01f;
+}
+
+// A card of the platform is up: the leaderboards, the achievements or an
+// advert, each a canvas of its own at the cards' sort order.
+bool platformCardShown(rt::World& w) {
+  for (rt::Canvas* c : rt::Canvas::inDrawOrder(w))
+    if (c->sortOrder() == rt::overlay::kCardSortOrder) return true;
+  return false;
+}
+
+}  // namespace
+
+void CoveredByModal::add(std::vector<rt::SceneObject*> modals, bool platformCards,
+                         std::vector<rt::SceneObject*> covered) {
+  Layer layer;
+  for (rt::SceneObject* m : modals)
+    if (m) layer.modals.emplace_back(m);
+  layer.platformCards = platformCards;
+  for (rt::SceneObject* o : covered)
+    if (o) layer.groups.emplace_back(&groupOf(*o));
+  layers_.push_back(std::move(layer));
+}
+
+void CoveredByModal::follow(bool snap) {
+  int cards = -1;  // looked up once a frame, when a layer asks
+  const float step = snap ? 1.0f : world().time().unscaledDeltaTime / kSeconds;
+  for (Layer& layer : layers_) {
+    bool covered = false;
+    for (const auto& m : layer.modals) covered = covered || modalShown(m.get());
+    if (!covered && layer.platformCards) {
+      if (cards < 0) cards = platformCardShown(world()) ? 1 : 0;
+      covered = cards == 1;
+    }
+    const float target = covered ? 0.0f : 1.0f;
+    layer.alpha = layer.alpha < target ? std::min(target, layer.alpha + step)
+                                       : std::max(target, layer.alpha - step);
+    for (const auto& g : layer.groups)
+      if (g) g->setAlpha(layer.alpha);
+  }
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@
 #include "runtime/math/math.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Animator.h"
+#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 
@@ -131,6 +132,37 @@ class StoreReveal : public rt::Behaviour {
   std::string worn_;
   std::string revealing_;
   float age_ = 0;
+};
+
+// CoveredByModal: while one of a layer's modal screens is up (a screen of
+// the game, or with `platformCards` a card of the platform: the leaderboards,
+// the achievements, an advert), what the layer covers fades out, so nothing
+// under the modal's dim reads as active; it fades back in when the modal
+// goes. Only the looks change: what is covered keeps its texts, positions
+// and timings, and the modal's backdrop takes the taps meanwhile.
+class CoveredByModal : public rt::Behaviour {
+ public:
+  static constexpr float kSeconds = 0.2f;  // the fade either way
+
+  // Adds a layer: `covered` (each given a CanvasGroup of its own) fades while
+  // any of `modals` shows.
+  void add(std::vector<rt::SceneObject*> modals, bool platformCards,
+           std::vector<rt::SceneObject*> covered);
+  // The alpha a layer gives what it covers now (1: not covered).
+  float alphaOf(size_t layer) const { return layer < layers_.size() ? layers_[layer].alpha : 1; }
+
+  void onEnable() override { follow(true); }
+  void update() override { follow(false); }
+
+ private:
+  void follow(bool snap);
+  struct Layer {
+    std::vector<rt::Ref<rt::SceneObject>> modals;
+    bool platformCards = false;
+    std::vector<rt::Ref<rt::CanvasGroup>> groups;
+    float alpha = 1;
+  };
+  std::vector<Layer> layers_;
 };
 
 class StartGuardLook : public rt::Behaviour {

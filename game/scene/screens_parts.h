@@ -1,18 +1,12 @@
 // The screens of the play scene, one builder per file (screens_home.cpp,
 // screens_fail.cpp, ...), called by buildScreens (screens_build.cpp).
-//
-// Layers. The HUD's canvas ("frontCanvas", sort order 0) stays drawn over
-// the screens that show while it is active (home, fail, clear, chest, wheel,
-// daily gift): its coin counter is where paid coins fly, and the game puts
-// its short messages ("No Internet") on it, so neither may vanish under a
-// screen. Those screens keep their content below the HUD's strip at the top
-// (level bar and score, down to about 1460 of the 1920 reference units).
-// The store, the shield offer and the chest's prize screens hide the HUD and
-// bring their own coin counter. The fade to the next level covers all.
+// Each screen's name, canvas, layer and field come from its row of the
+// screen table (screen_table.h).
 #pragma once
 
 #include <string>
 
+#include "game/scene/screen_table.h"
 #include "runtime/math/math.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Animator.h"
@@ -22,22 +16,6 @@ namespace game {
 
 class UIManager;
 class cameraFollow;
-
-namespace screen_layer {
-inline constexpr int kHome = -60;
-inline constexpr int kFail = -50;
-inline constexpr int kClear = -50;
-inline constexpr int kChest = -48;
-inline constexpr int kPrize = -46;  // above the chest screen, which stays shown beneath
-inline constexpr int kShield = -44;
-inline constexpr int kStore = -40;
-// The wheel and the gift are modal over play's HUD (its canvas stands at 0):
-// what is under them never reads as active. Each shows its own coin counter.
-inline constexpr int kWheel = 10;
-inline constexpr int kGift = 12;
-inline constexpr int kBanner = 40;
-inline constexpr int kFade = 50;
-}  // namespace screen_layer
 
 struct ScreenContext {
   rt::World& world;
@@ -54,12 +32,12 @@ void buildStoreScreen(ScreenContext& c);
 void buildWheelScreen(ScreenContext& c);
 void buildGiftScreen(ScreenContext& c);
 
-// The full-screen root of a screen inside a new canvas: an Image that
-// catches the pointer, tinted by `tint` (the game may give it the theme
-// background as its sprite), with a CanvasGroup, inactive when `shown` is
-// false.
-rt::SceneObject& screenRoot(ScreenContext& c, const char* canvasName, const char* name,
-                            int sortOrder, rt::Color tint, bool shown);
+// The full-screen root of the screen `id` inside a new canvas, named and
+// layered by its row of the screen table and held in its UIManager field:
+// an Image that catches the pointer, tinted by `tint` (the game may give it
+// the theme background as its sprite), with a CanvasGroup, inactive when
+// `shown` is false.
+rt::SceneObject& screenRoot(ScreenContext& c, Screen id, rt::Color tint, bool shown);
 // The screen's exit on `trigger`: it slides down and fades out in 0.3 s.
 rt::Animator& addExitAnimator(rt::SceneObject& screen, const char* trigger);
 // A full-screen container for the screen's content, added as the screen's

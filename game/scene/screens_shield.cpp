@@ -22,7 +22,7 @@ namespace colour = ui_colour;
 void buildShieldScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "shieldLayer", "shieldCanvas", screen_layer::kShield, colour::kDim, false);
+      screenRoot(c, Screen::Shield, colour::kDim, false);
   auto& stage = uiNode(w, "shieldBalls", screen, onScreen({540, 1000}, {400, 400}));
   for (int n = 1; n <= kBallCount; ++n) ballModel(w, stage.object(), n, 300).setActive(false);
   picture(w, "bubble", screen, onScreen({540, 1000}, {480, 480}), bubbleSprite());
@@ -39,7 +39,6 @@ void buildShieldScreen(ScreenContext& c) {
                             {.size = 46, .color = Color{1, 1, 1, 0.85f}});
   onTap(skip, c.ui, &UIManager::declainShield);
   screen.addComponent<ScreenIntro>().seconds = 0.3f;
-  c.ui.shieldCanvas = &screen;
 }
 
 }  // namespace game

@@ -21,7 +21,6 @@
 //   video balls 10..18, the "NEW" mark on the others.
 #include <string>
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/AdWait.h"
@@ -32,6 +31,7 @@
 #include "game/scene/skins.h"
 #include "game/scene/ui_sprites.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectMask.h"
@@ -327,13 +327,16 @@ void buildPagePanels(ScreenContext& c, SceneObject& screen, storeScroll& pager) 
 void buildStoreScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "storeLayer", "storeCanvas", screen_layer::kStore, Color::white(), false);
+      screenRoot(c, Screen::Store, Color::white(), false);
   screen.getComponent<rt::Image>()->setSprite(
       gradientSprite("store_backdrop", kBackdropTop, kBackdropBottom));
 
-  // [0] the offer: a badge on the coins page's tab.
+  // [0] the offer: a badge on the coins page's tab, high on its top-right
+  // corner. The tabs are drawn over it (it must stay the screen's first
+  // child), so it stands mostly above its tab, clear of the next tab (wider
+  // while selected) and of the video button above.
   rt::Image& offer =
-      box(w, "offer", screen, onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 44}, {54, 54}),
+      box(w, "offer", screen, onScreen({540 - 1.5f * kTabSpacing + 100, kTabsY + 60}, {54, 54}),
           colour::kRed, 27);
   offer.setBottomEdge(4, edgeOf(colour::kRed));
   fillLabel(w, "mark", offer.object(), "!", {.size = 38, .shadow = false});
@@ -382,7 +385,6 @@ void buildStoreScreen(ScreenContext& c) {
   intro.panel = &panel.object();
   intro.slideFrom = {0, -90};
   intro.seconds = 0.3f;
-  c.ui.storeCanvas = &screen;
 }
 
 }  // namespace game

@@ -74,7 +74,7 @@ SceneObject& buildDisc(rt::World& w, SceneObject& wheel) {
 void buildWheelScreen(ScreenContext& c) {
   rt::World& w = c.world;
   SceneObject& screen =
-      screenRoot(c, "wheelLayer", "spinCanvas", screen_layer::kWheel, colour::kDim, false);
+      screenRoot(c, Screen::Wheel, colour::kDim, false);
   SceneObject& panel = screenPanel(c, screen);
   screenTitle(c, panel, "LUCKY WHEEL", 1380);
 
@@ -93,12 +93,13 @@ void buildWheelScreen(ScreenContext& c) {
   onTap(spin, manager, &FortuneWheelManager::TurnWheel);
 
   // The win: a light on the sector under the pointer, the amount on a gold
-  // callout over the wheel's lower half.
+  // callout over the wheel's lower half. The light lies over the sector's
+  // amount, so it stays soft enough for the amount to read through it.
   auto& win = wheel.addComponent<WheelWinLook>();
   win.wheel = &manager;
   win.disc = manager.Circle;
   rt::Image& light = picture(w, "winLight", wheel, centred({0, 250 * kWheelSide / 800.0f}, {280, 300}),
-                             glowSprite(), Color{1, 0.86f, 0.2f, 0.95f});
+                             glowSprite(), Color{1, 0.86f, 0.2f, 0.55f});
   light.setRaycastTarget(false);
   light.object().setActive(false);
   win.highlight = &light.object();
@@ -127,7 +128,6 @@ void buildWheelScreen(ScreenContext& c) {
   onTap(close, c.ui, &UIManager::closeSpinCanvas);
   // The HUD's counter is under the dim: the coins won land on this copy.
   coinCounter(w, "coinDisplay", screen);
-  c.ui.spinCanvas = &screen;
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@
 //               shadow; pops in and drifts up a little, never fades (the
 //               game removes it after its lifetime, or never).
 // "coin"        a 60-unit coin Image with coinMover.
-#include "game/ball/coinMover.h"
+#include "game/flow/coinMover.h"
 #include "game/scene/RiseAndFade.h"
 #include "game/scene/play_templates.h"
 #include "game/scene/ui_sprites.h"

@@ -1,6 +1,6 @@
 #include "game/services/AdsCotroller.h"
 
-#include "game/rewards/AdTimeSpan.h"
+#include "game/core/play_events.h"
 
 namespace game {
 
@@ -92,11 +92,11 @@ void AdsCotroller::Destroy() {
 }
 
 void AdsCotroller::ShowAds(rt::World& world) {
-  AdTimeSpan* span = world.findObjectOfType<AdTimeSpan>();
-  if (!span || !span->CanShowAdNow()) return;
+  const PlayEvents& events = playEvents(world);
+  if (!ask(events.adCooldownOver, false)) return;
   if (AdsCotroller* c = instance.get()) c->ShowFullAds();
   // The cooldown restarts whether or not an interstitial had loaded.
-  span->ResetNextReward();
+  raise(events.restartAdCooldown);
 }
 
 void AdsCotroller::ShowAds_banner() {

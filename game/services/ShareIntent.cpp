@@ -1,7 +1,7 @@
 #include "game/services/ShareIntent.h"
 
+#include "game/core/floating_text.h"
 #include "game/core/services.h"
-#include "game/flow/UIManager.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"

@@ -1,12 +1,12 @@
 #include "game/services/Vibration.h"
 
+#include "game/core/play_events.h"
 #include "game/core/services.h"
-#include "game/flow/UIManager.h"
 
 namespace game {
 
 void Vibration::Vibrate(rt::World& world, int64_t milliseconds) {
-  if (!UIManager::isVibrate) return;
+  if (!ask(playEvents(world).vibrateOn, false)) return;
   if (Vibrator* v = platform(world).vibrator) v->vibrate(milliseconds);
 }
 

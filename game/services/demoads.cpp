@@ -1,15 +1,8 @@
 #include "game/services/demoads.h"
 
-#include "game/ball/cameraFollow.h"
-#include "game/flow/UIManager.h"
-#include "game/rewards/AdTimeSpan.h"
-#include "game/rewards/reward_flags.h"
+#include "game/core/play_events.h"
 
 namespace game {
-
-namespace {
-bool shows(const rt::Ref<rt::SceneObject>& screen) { return screen && screen->activeInHierarchy(); }
-}  // namespace
 
 void demoads::awake() {
   if (const GameSettings* s = platform(world()).settings) {
@@ -30,18 +23,19 @@ void demoads::ShowAd() {
     // Nothing to show: no result will come of this request, and the cooldown
     // stays. A request left set would be paid by whatever video finishes
     // next; only one that a shown video's result will still answer stays.
-    if (!resultPending) clearRequestFlags();
+    if (!resultPending) raise(playEvents(w).clearVideoRequests);
     return;
   }
   resultPending = true;
   sdk->show(placementId, [&w](ShowResult result) { HandleShowResult(w, result); });
-  if (AdTimeSpan* span = w.findObjectOfType<AdTimeSpan>()) span->ResetNextReward();
+  raise(playEvents(w).restartAdCooldown);
 }
 
 void demoads::HandleShowResult(rt::World& w, ShowResult result) {
   resultPending = false;
+  const PlayEvents& events = playEvents(w);
   if (result != ShowResult::Finished) {
-    clearRequestFlags();
+    raise(events.clearVideoRequests);
     if (result == ShowResult::Failed)
       w.log().error("Video failed to show");
     else
@@ -52,13 +46,8 @@ void demoads::HandleShowResult(rt::World& w, ShowResult result) {
   // Each test stands on its own: one video may pay several offers. The
   // screen routes come first, so a continuation that opens a screen does not
   // also trigger that screen's route for the same video.
-  if (UIManager* ui = w.findObjectOfType<UIManager>()) {
-    if (shows(ui->ovrCanvas)) UIManager::isafterads = true;
-    if (shows(ui->spinCanvas)) UIManager::isafterspin = true;
-    if (shows(ui->storeCanvas)) cameraFollow::isRewardedvideo = true;
-    if (shows(ui->shieldCanvas)) UIManager::shieldBool = true;
-  }
-  runRequestContinuations(w);
+  raise(events.payShownScreen);
+  raise(events.payVideoRequests);
 }
 
 }  // namespace game

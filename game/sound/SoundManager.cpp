@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/UIManager.h"
+#include "game/core/play_events.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -82,7 +82,7 @@ void SoundManager::playOneShot(void (SoundManager::*operation)()) {
 }
 
 bool SoundManager::canPlay(const char* event, const rt::ClipPtr& clip) {
-  if (!UIManager::isSound) return false;
+  if (!ask(playEvents(world()).soundOn, true)) return false;
   // An inactive manager is a silenced one: its sources could not play.
   if (!object().activeInHierarchy()) return false;
   if (!clip || clip->empty()) {

@@ -1,6 +1,5 @@
 #include "game/store/StoreManager.h"
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
@@ -8,6 +7,7 @@
 #include "game/core/stored_values.h"
 #include "game/rewards/AdWait.h"
 #include "game/sound/SoundManager.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

@@ -2,7 +2,6 @@
 // the random unlock for coins, the video roll, and coins for a video. The
 // store buttons' alpha is the lock while a roll runs: operations that must
 // not run meanwhile test their button image's alpha for exactly 1.
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
 #include "game/core/services.h"
@@ -12,6 +11,7 @@
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/ui/Animator.h"

@@ -10,9 +10,9 @@
 
 #include "game/autoplay/autoplay_run.h"
 #include "game/ball/BallController.h"
+#include "game/ball/spikeRotate.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
-#include "game/level/spikeRotate.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
 #include "runtime/ui/EventSystem.h"
@@ -84,7 +84,7 @@ struct BotWorld : GameWorld {
   UIManager* ui() { return world->findObjectOfType<UIManager>(); }
   BallController* ball() {
     UIManager* u = ui();
-    return u ? u->activeBall() : nullptr;
+    return u ? activeBall(*world) : nullptr;
   }
   // Breaks the ball once, the first time it has passed `rings` rings.
   void breakAfter(int rings) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/ball/coinMover.h"
+#include "game/flow/coinMover.h"
 #include "game/flow/UIManager.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Canvas.h"

@@ -12,6 +12,7 @@
 
 #include "game/core/class_wide.h"
 #include "game/core/services.h"
+#include "game/scene/play_wiring.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "tests/support/fake_clock.h"
@@ -60,6 +61,7 @@ struct GameWorld {
     ClassWide::resetAll();
     world = std::make_unique<rt::World>();
     world->provide<Platform>(&platform);
+    wirePlayEvents(*world);
     world->log().setEchoToStderr(false);
     world->log().setCapture(true);
   }

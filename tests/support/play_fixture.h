@@ -6,11 +6,11 @@
 
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
 #include "game/level/Rotator.h"
 #include "game/scene/play_scene.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/RigidBody.h"
 #include "runtime/ui/EventSystem.h"

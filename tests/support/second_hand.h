@@ -35,7 +35,6 @@
 #include "game/autoplay/screen_reading.h"
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/SelectionScript.h"
@@ -44,6 +43,7 @@
 #include "game/rewards/ballAdWait.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/FortuneWheelManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
@@ -149,7 +149,7 @@ class SecondHand {
   }
 
   void jumpIntoAWall(rt::World& w, UIManager& ui) {
-    BallController* ball = ui.activeBall();
+    BallController* ball = activeBall(w);
     if (!ball || ball->isOver || ball->auraOn() || ui.isLevelClear || ball->hitCount < 3 ||
         !isShown(ball->body()))
       return;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "game/autoplay/taps.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
@@ -26,6 +25,7 @@
 #include "game/scene/screens_build.h"
 #include "game/services/demoads.h"
 #include "game/store/StoreManager.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/ui/EventSystem.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/autoplay/jump_forecast.h"
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 #include "runtime/physics/RigidBody.h"
 #include "tests/support/play_fixture.h"
 

@@ -275,7 +275,7 @@ AutoplaySummary playWithOneDeath(RealAdsWorld& w) {
   bool broken = false;
   o.afterFrame = [&](rt::World& world) {
     auto* ui = world.findObjectOfType<UIManager>();
-    BallController* ball = ui ? ui->activeBall() : nullptr;
+    BallController* ball = ui ? activeBall(world) : nullptr;
     if (!broken && ball && !ball->isOver && ball->hitCount >= 3) {
       test::breakTheBall(world, *ball);
       broken = true;

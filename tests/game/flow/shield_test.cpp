@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 #include "runtime/render/TrailRenderer.h"
 #include "tests/support/flow_world.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/ball/coinMover.h"
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
+#include "game/flow/coinMover.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"

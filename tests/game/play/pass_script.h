@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/SphereCollider.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
@@ -8,6 +7,7 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/demoads.h"
+#include "game/store/cameraFollow.h"
 #include "tests/support/game_scene_parts.h"
 #include "tests/support/game_world.h"
 

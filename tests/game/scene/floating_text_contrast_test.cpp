@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/scene/colour_metrics.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Canvas.h"
@@ -159,7 +159,7 @@ TEST(FloatingTexts, ReadOnEveryThemeAndKeepClearOfTheBallAndEachOther) {
     SelectionScript::canStartGame = true;
     w.findObjectOfType<cameraFollow>()->startGameFromHere();
     for (int i = 0; i < 45; ++i) w.frame();
-    BallController* ball = ui->activeBall();
+    BallController* ball = activeBall(w);
     ASSERT_NE(ball, nullptr);
     // A fast pass: its points, and a greeting.
     ball->scrInt = 9;

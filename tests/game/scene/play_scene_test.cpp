@@ -8,14 +8,14 @@
 #include <algorithm>
 
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
+#include "game/core/tower_plan.h"
 #include "game/flow/UIManager.h"
-#include "game/level/tower_plan.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_layout.h"
 #include "game/scene/sound_clips.h"
 #include "game/sound/SoundManager.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Font.h"

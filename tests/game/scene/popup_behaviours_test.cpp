@@ -2,7 +2,7 @@
 // the spike's colour, the theme behind the scene.
 #include <gtest/gtest.h>
 
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_templates.h"
 #include "game/scene/RiseAndFade.h"

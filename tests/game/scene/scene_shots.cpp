@@ -16,7 +16,6 @@
 
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/UIManager.h"
@@ -27,6 +26,7 @@
 #include "game/scene/play_templates.h"
 #include "game/scene/ring_patterns.h"
 #include "game/scene/skins.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/geometry/shapes.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/physics/RigidBody.h"

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
@@ -19,6 +18,7 @@
 #include "game/scene/loading_scene.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/loop/headless_loop.h"
 #include "tests/support/game_world.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/ball/cameraFollow.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/rewards/spinWait.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Font.h"
@@ -204,6 +204,46 @@ TEST(ScreensTextLayout, NoTextOverlapsAnotherAPanelEdgeOrTheBall) {
         }
       }
     }
+}
+
+
+// The open settings panel stands apart from what is drawn around it: the
+// HUD's level badges at the top and the home screen's texts (the title),
+// by a clear gap, not just clear of touching.
+TEST(ScreensTextLayout, TheOpenSettingsPanelStandsApartFromTheLevelBadgesAndTheTitle) {
+  std::string why;
+  std::unique_ptr<rt::Font> font = rt::Font::load(rt::Font::kDefaultPath, &why);
+  if (!font) GTEST_SKIP() << "no font: " << why;
+  struct Shape {
+    int w, h;
+  };
+  for (Shape shape : {Shape{1080, 1920}, Shape{540, 960}, Shape{1920, 1080}, Shape{720, 1560}}) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    test::ScreensWorld s;
+    s.world().screen().width = shape.w;
+    s.world().screen().height = shape.h;
+    s.frames(2);
+    SelectionScript::canStartGame = true;
+    s.cam->onSetting();
+    s.frames(60);
+    rt::SceneObject* panel = s.world().find("settingsPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* pr = panel->getComponent<rt::RectTransform>();
+    ASSERT_NE(pr, nullptr);
+    const Box open = windowBox(*pr, pr->rect());
+    const float gap = 24 * pr->canvas()->scaleFactor();
+    const Box around{open.x0 - gap, open.y0 - gap, open.x1 + gap, open.y1 + gap};
+    for (const char* badge : {"LevelBadge", "NextLevelBadge"}) {
+      rt::SceneObject* b = s.world().find(badge);
+      ASSERT_NE(b, nullptr) << badge;
+      auto* r = b->getComponent<rt::RectTransform>();
+      EXPECT_FALSE(windowBox(*r, r->rect()).overlaps(around)) << badge << " next to the panel";
+    }
+    for (const Shown& t : shownTexts(s.world(), *font)) {
+      if (t.object->isChildOf(*panel) || t.canvas != pr->canvas()) continue;
+      EXPECT_FALSE(t.box.overlaps(around)) << "\"" << t.text << "\" next to the panel";
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "game/ball/coinMover.h"
+#include "game/flow/coinMover.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"

@@ -16,7 +16,6 @@
 
 #include "game/autoplay/taps.h"
 #include "game/ball/BallController.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/flow/UIManager.h"
@@ -26,6 +25,7 @@
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
 #include "game/scene/screens_motion.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/loop/headless_loop.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "game/autoplay/taps.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/ui/Canvas.h"

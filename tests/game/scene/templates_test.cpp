@@ -7,13 +7,13 @@
 #include <string>
 
 #include "game/ball/BallController.h"
-#include "game/ball/coinMover.h"
+#include "game/ball/spikeRotate.h"
 #include "game/ball/StackPartController.h"
 #include "game/core/ball_keys.h"
+#include "game/core/tower_plan.h"
+#include "game/flow/coinMover.h"
 #include "game/level/AnimationScript.h"
 #include "game/level/Rotator.h"
-#include "game/level/spikeRotate.h"
-#include "game/level/tower_plan.h"
 #include "game/scene/colour_metrics.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_layout.h"

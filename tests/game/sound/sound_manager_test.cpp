@@ -9,6 +9,7 @@
 
 #include "game/core/class_wide.h"
 #include "game/flow/UIManager.h"
+#include "game/scene/play_wiring.h"
 #include "game/scene/sound_clips.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/audio/AudioSystem.h"
@@ -52,6 +53,7 @@ class SoundManagerTest : public testing::Test {
  protected:
   SoundManagerTest() {
     ClassWide::resetAll();
+    wirePlayEvents(world);  // the manager reads the player's switch through the play events
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     mixer.setRecordStarts(true);

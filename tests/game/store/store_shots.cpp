@@ -11,12 +11,12 @@
 #include <string>
 
 #include "game/autoplay/taps.h"
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/flow/SelectionScript.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/support/game_world.h"

@@ -6,7 +6,7 @@
 
 #include <numeric>
 
-#include "game/ball/coinMover.h"
+#include "game/flow/coinMover.h"
 #include "tests/support/store_world.h"
 
 namespace game {

@@ -1,8 +1,7 @@
 // UIManager: the wheel screen's video spin and close button, and the home
 // gift button's forward to the daily gift.
+#include "game/core/play_events.h"
 #include "game/flow/UIManager.h"
-#include "game/rewards/DailyRewardController.h"
-#include "game/rewards/FortuneWheelManager.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/ui/EventSystem.h"
@@ -16,8 +15,7 @@ void UIManager::startRewardForSpin() {
                 .localPosition = {0, -500, 0}});
     return;
   }
-  FortuneWheelManager* wheel = w.findObjectOfType<FortuneWheelManager>();
-  if (!wheel || !wheel->buyButton || wheel->buyButton->color().a != 1.0f) return;
+  if (!ask(playEvents(w).wheelSpinOffered, false)) return;
   if (SoundManager* s = w.findObjectOfType<SoundManager>()) s->onButtonTap();
   if (demoads* ads = w.findObjectOfType<demoads>()) ads->ShowAd();
 }
@@ -33,13 +31,11 @@ void UIManager::closeSpinCanvas() {
 }
 
 void UIManager::spinRewardComplete() {
-  if (FortuneWheelManager* wheel = world().findObjectOfType<FortuneWheelManager>())
-    wheel->afterRewardOfSpin();
+  raise(playEvents(world()).payWheelSpin);
 }
 
 void UIManager::opnGiftCanvas() {
-  if (DailyRewardController* gift = world().findObjectOfType<DailyRewardController>())
-    gift->opnGiftCanvas();
+  raise(playEvents(world()).openGift);
 }
 
 }  // namespace game

@@ -1,11 +1,11 @@
 // UIManager's creation and first frame: the level's bands, spike numbers,
 // colour theme and the bottom five rings of the tower.
-#include "game/ball/cameraFollow.h"
+#include "game/core/play_events.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
 #include "game/core/services.h"
+#include "game/core/tower_plan.h"
 #include "game/flow/UIManager.h"
-#include "game/level/tower_plan.h"
 #include "runtime/platform/PrefStore.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void UIManager::awake() {
   w.screen().keepAwake = true;
   rt::PrefStore& store = prefs(w);
   if (store.getInt(keys::kLevel) == 0) store.setInt(keys::kLevel, 1);
-  if (cameraFollow* cam = w.findObjectOfType<cameraFollow>()) cam->setLevel();
+  raise(playEvents(w).setLevel);
 
   spikeInt = drawSpikeNumbers(w.random(), spikeCount, circleCount);
   bgInt = w.random().intRange(0, int(bgSprites.size()));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/level/tower_plan.h"
+#include "game/core/tower_plan.h"
 #include "tests/support/case_names.h"
 
 namespace game {

@@ -1,7 +1,9 @@
 // cameraFollow: the behaviour on the camera. Its camera part follows the ball
 // (cameraFollow.cpp); it also owns the level bands' setLevel and enableLevel,
-// and runs the home screen and the store (cameraFollow_home.cpp,
-// game/store/cameraFollow_store.cpp).
+// and runs the home screen and the store's purchases (cameraFollow_home.cpp,
+// cameraFollow_store.cpp). It stands with the store, the highest subsystem,
+// since the home screen opens every other screen; the level controller and
+// the ball reach it through the play events (game/core/play_events.h).
 #pragma once
 
 #include <string>
@@ -66,7 +68,7 @@ class cameraFollow : public rt::Behaviour {
   void onAchievement();
   void onRestorePurchase();
 
-  // ---- store (game/store/cameraFollow_store.cpp) ----
+  // ---- store (cameraFollow_store.cpp) ----
   void onStore();
   void closeStore();
   void buyRendom();

@@ -1,5 +1,5 @@
 // cameraFollow's camera part and the level's set-up operations.
-#include "game/ball/cameraFollow.h"
+#include "game/store/cameraFollow.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/level/tower_plan.h"
+#include "game/core/tower_plan.h"
 
 #include <algorithm>
 #include <charconv>

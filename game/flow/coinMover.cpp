@@ -1,4 +1,4 @@
-#include "game/ball/coinMover.h"
+#include "game/flow/coinMover.h"
 
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"

@@ -1,4 +1,4 @@
-#include "game/level/spikeRotate.h"
+#include "game/ball/spikeRotate.h"
 
 #include "game/ball/BallController.h"
 #include "game/flow/UIManager.h"

@@ -1,6 +1,5 @@
 // cameraFollow: the home screen, its settings panel and the home-to-play
 // transition.
-#include "game/ball/cameraFollow.h"
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/saturating.h"
@@ -11,6 +10,7 @@
 #include "game/services/AdsCotroller.h"
 #include "game/services/ShareIntent.h"
 #include "game/sound/SoundManager.h"
+#include "game/store/cameraFollow.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/ui/Animator.h"
