@@ -6,10 +6,10 @@
 //
 // Each class lists its own, beside their declarations, in a static member:
 //
-//   static inline bool isSound = true;
-//   static inline rt::Ref<ScoreReporter> Instance;
-//   static inline const bool classWide =
-//       ClassWide::keep("UIManager", {{"isSound", isSound}, {"Instance", Instance}});
+//   class ballAdWait : public CooldownMember<ballAdWait> {
+//     static inline bool winball = false;  // (and Instance, from CooldownMember)
+//     static inline const bool classWide =
+//         ClassWide::keep("ballAdWait", {{"Instance", Instance}, {"winball", winball}});
 //
 // A listed value's fresh launch value is the one it holds when it is listed
 // (the program's start, before main). ClassWide::resetAll() puts every listed
