@@ -17,7 +17,7 @@
 #include "game/rewards/spinWait.h"
 #include "game/scene/screen_table.h"
 #include "runtime/platform/AdNetwork.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Button.h"
 

@@ -14,7 +14,7 @@
 #include "game/store/StoreManager.h"
 #include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
 
@@ -34,7 +34,7 @@ rt::SceneObject* objectOf(const rt::Ref<rt::Image>& image) {
 }  // namespace
 
 bool Autoplay::storeOffersABall(rt::World& world) const {
-  rt::PrefStore& store = prefs(world);
+  rt::Preferences& store = prefs(world);
   if (!store.getString(keys::kAllBallIsAvailable).empty()) return false;
   if (store.getInt(keys::kCoin) < store.getInt(keys::kRequiredCoin)) return false;
   for (int n = kFirstCoinBall; n <= kLastCoinBall; ++n)

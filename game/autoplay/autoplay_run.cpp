@@ -8,7 +8,7 @@
 #include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/platform/process_memory.h"
 #include "runtime/scene/World.h"
 
@@ -16,7 +16,7 @@ namespace game {
 
 namespace {
 
-rt::PrefStore* storeOf(rt::World& world) {
+rt::Preferences* storeOf(rt::World& world) {
   Platform* p = world.service<Platform>();
   return p ? p->prefs : nullptr;
 }
@@ -36,7 +36,7 @@ struct Attempt {
 Attempt freshAttempt(rt::World& world, int64_t frame) {
   Attempt a;
   a.firstFrame = frame;
-  if (rt::PrefStore* store = storeOf(world)) a.report.level = store->getInt(keys::kLevel);
+  if (rt::Preferences* store = storeOf(world)) a.report.level = store->getInt(keys::kLevel);
   return a;
 }
 
@@ -110,7 +110,7 @@ AutoplaySummary runAutoplay(rt::World& world, const AutoplayOptions& options,
       options.maxFrames > 0 ? options.maxFrames : AutoplayOptions::kFramesPerLevel * levels;
   const double startTime = world.time().time;
   int loads = world.sceneLoadCount();
-  rt::PrefStore* store = storeOf(world);
+  rt::Preferences* store = storeOf(world);
   int coins = store ? store->getInt(keys::kCoin) : 0;
   Attempt attempt = freshAttempt(world, 0);
 

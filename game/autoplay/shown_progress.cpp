@@ -5,7 +5,7 @@
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Text.h"
 
@@ -16,7 +16,7 @@ namespace {
 // The player's starting ball, owned before any store is shown.
 constexpr int kStartingBall = 1;
 
-rt::PrefStore* storeOf(rt::World& world) {
+rt::Preferences* storeOf(rt::World& world) {
   Platform* p = world.service<Platform>();
   return p ? p->prefs : nullptr;
 }
@@ -45,7 +45,7 @@ std::optional<int> counterValue(rt::World& world) {
 }  // namespace
 
 ShownProgress::ShownProgress(rt::World& world) : sceneLoads_(world.sceneLoadCount()) {
-  rt::PrefStore* store = storeOf(world);
+  rt::Preferences* store = storeOf(world);
   if (!store) return;
   for (int n = 1; n <= kBallCount; ++n)
     owned_[size_t(n)] =
@@ -66,7 +66,7 @@ std::vector<ShownChange> ShownProgress::look(rt::World& world) {
       c.coins = *shown;
     }
 
-  rt::PrefStore* store = storeOf(world);
+  rt::Preferences* store = storeOf(world);
   if (!store) return changes;
   // Only the store's random unlock spends coins, and it pays the price
   // that stood before it.

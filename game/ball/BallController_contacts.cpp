@@ -20,7 +20,7 @@
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/RigidBody.h"
 #include "runtime/physics/SphereCollider.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/TrailRenderer.h"
@@ -269,7 +269,7 @@ rt::StepRoutine BallController::exitWait(rt::Ref<rt::SceneObject> other) {
 
 void BallController::scoreCheck(rt::SceneObject&) {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   boostFloat += 5;
   Vibration::Vibrate(w, 10);
   int tier = 0;

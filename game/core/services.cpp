@@ -12,7 +12,7 @@ Platform& platform(rt::World& world) {
   return *p;
 }
 
-rt::PrefStore& prefs(rt::World& world) {
+rt::Preferences& prefs(rt::World& world) {
   Platform& p = platform(world);
   assert(p.prefs && "the Platform has no preference store");
   return *p.prefs;

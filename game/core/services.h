@@ -1,198 +1,39 @@
-// The platform services the game talks to, as interfaces. The app provides
-// one implementation of each to the World (world.provide<...>), tests provide
-// their own; game code reaches them through platform(world) below.
+// The platform services as the game reaches them: platform(world) and
+// prefs(world). The interfaces are the runtime's (runtime/platform/services.h
+// and Preferences.h); the app gives the World one Platform (world.provide),
+// a test gives its own, with fakes where it wants them.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include "game/core/wall_clock.h"
+#include "runtime/platform/Preferences.h"
+#include "runtime/platform/Settings.h"
+#include "runtime/platform/services.h"
 
 namespace rt {
 class World;
-class PrefStore;
 }  // namespace rt
 
 namespace game {
 
-class WallClock;
-
-// ---- advertising ----
-
-// What an ad request carries; AdRequestBuilder makes one.
-struct AdRequest {
-  std::vector<std::string> testDevices;
-  std::vector<std::string> keywords;
-  bool tagForChildDirectedTreatment = false;
-  std::vector<std::pair<std::string, std::string>> extras;
-  bool operator==(const AdRequest&) const = default;
-};
-
-// The primary SDK's request builder: AdRequestBuilder().AddKeyword("game").Build().
-class AdRequestBuilder {
- public:
-  AdRequestBuilder& AddTestDevice(std::string device) {
-    request_.testDevices.push_back(std::move(device));
-    return *this;
-  }
-  AdRequestBuilder& AddKeyword(std::string keyword) {
-    request_.keywords.push_back(std::move(keyword));
-    return *this;
-  }
-  AdRequestBuilder& TagForChildDirectedTreatment(bool tag) {
-    request_.tagForChildDirectedTreatment = tag;
-    return *this;
-  }
-  AdRequestBuilder& AddExtra(std::string key, std::string value) {
-    request_.extras.emplace_back(std::move(key), std::move(value));
-    return *this;
-  }
-  AdRequest Build() const { return request_; }
-
- private:
-  AdRequest request_;
-};
-
-// Events of one banner, interstitial or the rewarded-video service; every
-// handler is optional and runs on the main loop, later than the call that
-// caused it (as a real SDK's would).
-struct AdEvents {
-  std::function<void()> loaded, opened, started, rewarded, closed, leftApplication;
-  std::function<void(const std::string& message)> failedToLoad;
-};
-
-enum class AdPosition { Top, Bottom };
-
-// The primary advertising SDK: banners, interstitials, a rewarded-video service.
-class PrimaryAdSdk {
- public:
-  using Handle = int;  // 0 is none
-  virtual ~PrimaryAdSdk() = default;
-  virtual void initialize(std::function<void()> done) = 0;
-  // Banner sizes in dp; a smart banner is width 0.
-  virtual Handle createBanner(std::string_view unitId, int width, int height, AdPosition where,
-                              AdEvents events) = 0;
-  virtual void loadBanner(Handle banner, const AdRequest& request) = 0;
-  virtual void showBanner(Handle banner) = 0;
-  virtual void hideBanner(Handle banner) = 0;
-  virtual void destroyBanner(Handle banner) = 0;
-  virtual Handle createInterstitial(std::string_view unitId, AdEvents events) = 0;
-  virtual void loadInterstitial(Handle ad, const AdRequest& request) = 0;
-  virtual bool isInterstitialLoaded(Handle ad) const = 0;
-  virtual void showInterstitial(Handle ad) = 0;
-  virtual void destroyInterstitial(Handle ad) = 0;
-  // The process-wide rewarded-video service.
-  virtual void setRewardedVideoEvents(AdEvents events) = 0;
-  virtual void loadRewardedVideo(const AdRequest& request, std::string_view unitId) = 0;
-  virtual bool isRewardedVideoLoaded() const = 0;
-  virtual void showRewardedVideo() = 0;
-};
-
-enum class ShowResult { Finished, Skipped, Failed };
-
-// Listener of the video-ad SDK (for a self-contained video button).
-class VideoAdListener {
- public:
-  virtual ~VideoAdListener() = default;
-  virtual void onVideoReady(const std::string& placement) {}
-  virtual void onVideoStarted(const std::string& placement) {}
-  virtual void onVideoFinished(const std::string& placement, ShowResult result) {}
-  virtual void onVideoError(const std::string& message) {}
-};
-
-// The second video-ad SDK: rewarded videos by placement.
-class VideoAdSdk {
- public:
-  virtual ~VideoAdSdk() = default;
-  virtual bool isSupported() const = 0;
-  virtual void initialize(std::string_view gameId, bool testMode) = 0;
-  // Whether the placement has content that can show a video now.
-  virtual bool canShowVideo(std::string_view placement) const = 0;
-  // Shows it; `finished` runs later on the main loop with the outcome.
-  virtual void show(std::string_view placement, std::function<void(ShowResult)> finished) = 0;
-  virtual bool isReady(std::string_view placement) const = 0;
-  // Not owned; remove before the listener dies.
-  virtual void addListener(VideoAdListener* listener) = 0;
-  virtual void removeListener(VideoAdListener* listener) = 0;
-};
-
-// ---- device and services ----
-
-// The device vibrator: a rumble where one exists, otherwise nothing.
-class Vibrator {
- public:
-  virtual ~Vibrator() = default;
-  virtual void vibrate(int64_t milliseconds) = 0;
-};
-
-// Whether the device has any internet connection.
-class Reachability {
- public:
-  virtual ~Reachability() = default;
-  virtual bool isReachable() const = 0;
-};
-
-// Sends a text to other apps (on the desktop: the clipboard and the log).
-class Sharer {
- public:
-  virtual ~Sharer() = default;
-  virtual void shareText(std::string_view text) = 0;
-};
-
-// The analytics event logger (events stay on the machine).
-class AnalyticsLogger {
- public:
-  virtual ~AnalyticsLogger() = default;
-  virtual void setLoggingEnabled(bool on) = 0;
-  virtual void initialize(std::string_view apiKey) = 0;
-  virtual void logEvent(std::string_view name) = 0;
-};
-
-// Sign-in, leaderboards and achievements.
-class GameServices {
- public:
-  using ScoreCallback = std::function<void(std::string_view board, std::optional<int64_t> score)>;
-  virtual ~GameServices() = default;
-  virtual void initialize() = 0;  // sign-in
-  virtual bool isInitialized() const = 0;
-  virtual void reportScore(int64_t score, std::string_view board) = 0;
-  virtual void unlockAchievement(std::string_view id) = 0;
-  virtual void showLeaderboard() = 0;
-  virtual void showAchievements() = 0;
-  virtual void loadPlayerScore(std::string_view board, ScoreCallback done) = 0;
-  // Runs `fn` each time a player signs in (on the main loop); returns an id.
-  virtual int addSignedInListener(std::function<void()> fn) = 0;
-  virtual void removeSignedInListener(int id) = 0;
-};
-
-// The social SDK: started with the game, told when the app is activated.
-class SocialSdk {
- public:
-  virtual ~SocialSdk() = default;
-  virtual void initialize(std::function<void()> done) = 0;
-  virtual bool isInitialized() const = 0;
-  virtual void activateApp() = 0;
-};
-
-// The settings file's values (identifiers and keys are never constants in code).
-struct GameSettings {
-  std::string analyticsKey;
-  std::string bannerUnitId;
-  std::string interstitialUnitId;
-  std::string rewardedUnitId;
-  std::string videoGameId;
-  std::string videoPlacement = "rewardedVideo";
-  std::string storeHost;
-  std::string productName = "Ringrise";
-  std::string applicationId = "com.ringrise.game";
-};
+using rt::AdRequest;
+using rt::AdRequestBuilder;
+using rt::AnalyticsLogger;
+using rt::GameServices;
+using rt::PrimaryAdSdk;
+using rt::SocialSdk;
+using rt::Sharer;
+using rt::Vibrator;
+using rt::VideoAdListener;
+using rt::VideoAdSdk;
+using AdEvents = rt::AdUnitEvents;
+using AdPosition = rt::BannerEdge;
+using GameSettings = rt::Settings;
+using Reachability = rt::NetworkStatus;
+using ShowResult = rt::VideoOutcome;
 
 // Everything a scene needs from outside, gathered for one World.
 struct Platform {
-  rt::PrefStore* prefs = nullptr;
+  rt::Preferences* prefs = nullptr;
   WallClock* clock = nullptr;
   Vibrator* vibrator = nullptr;
   Reachability* reachability = nullptr;
@@ -207,6 +48,6 @@ struct Platform {
 
 // The Platform given to the World; asserts that one was provided.
 Platform& platform(rt::World& world);
-rt::PrefStore& prefs(rt::World& world);
+rt::Preferences& prefs(rt::World& world);
 
 }  // namespace game

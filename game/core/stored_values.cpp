@@ -6,7 +6,7 @@
 #include "game/core/ball_keys.h"
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -17,7 +17,7 @@ constexpr size_t kShownValueLength = 40;
 }  // namespace
 
 std::string readCurrentBall(rt::World& world) {
-  rt::PrefStore& store = prefs(world);
+  rt::Preferences& store = prefs(world);
   std::string current = store.getString(keys::kCurrentBall);
   if (current.empty() || isBallKey(current)) return current;
   const std::string fallback = ballKey(1);
@@ -28,7 +28,7 @@ std::string readCurrentBall(rt::World& world) {
 }
 
 float readChestFill(rt::World& world) {
-  rt::PrefStore& store = prefs(world);
+  rt::Preferences& store = prefs(world);
   float fill = store.getFloat(keys::kChestFill);
   if (!std::isfinite(fill)) {
     world.log().warning("\"chestFill\" holds " + std::string(std::isnan(fill) ? "nan" : "an infinity") +

@@ -9,7 +9,7 @@
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
 #include "game/services/AdsCotroller.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/RectTransform.h"
 
 namespace game {

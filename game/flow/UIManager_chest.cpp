@@ -7,7 +7,7 @@
 #include "game/core/services.h"
 #include "game/flow/UIManager.h"
 #include "game/services/demoads.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/EventSystem.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void setActive(rt::SceneObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
-bool owned(rt::PrefStore& store, const std::string& ball) {
+bool owned(rt::Preferences& store, const std::string& ball) {
   return store.getString(ball) == keys::kAvailable;
 }
 
@@ -48,7 +48,7 @@ void UIManager::showCoinDisplayBalance() {
 }
 
 void UIManager::afterOpenChestAdReward() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   openChestRewarddBool = false;
   int opened = saturatingAdd(store.getInt(keys::kChestReward), 1);
   store.setInt(keys::kChestReward, opened);
@@ -87,7 +87,7 @@ void UIManager::giveChestCoinPrize() {
 }
 
 void UIManager::chestBallChecking() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   std::vector<rt::SceneObject*> locked;
   if (rt::SceneObject* parent = chestBallParent.get())
     for (size_t i = 0; i < parent->childCount() && i < 9; ++i)

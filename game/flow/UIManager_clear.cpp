@@ -17,14 +17,14 @@
 #include "game/sound/SoundManager.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/RigidBody.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Image.h"
 
 namespace game {
 
 namespace {
 
-void unlock(rt::PrefStore& store, const char* ball) {
+void unlock(rt::Preferences& store, const char* ball) {
   if (store.getString(ball) != keys::kAvailable) store.setString(ball, keys::kAvailable);
 }
 
@@ -33,7 +33,7 @@ rt::Text* textOf(rt::SceneObject* o) { return o ? o->getComponent<rt::Text>() : 
 }  // namespace
 
 void UIManager::clearWit() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   if (store.getInt(keys::kHighScore) >= 500) unlock(store, "ball19");
   ++lvlContClear;
   if (lvlContClear == 10) unlock(store, "ball21");
@@ -79,7 +79,7 @@ void UIManager::loadWaiter() {
 
 void UIManager::clearLevel() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   rt::SpriteRef background =
       bgInt >= 0 && size_t(bgInt) < bgSprites.size() ? bgSprites[size_t(bgInt)] : nullptr;
   if (rt::SceneObject* pop = clearPop.get()) pop->setActive(true);

@@ -9,7 +9,7 @@
 #include "game/services/Vibration.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/render/TrailRenderer.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/EventSystem.h"
@@ -60,7 +60,7 @@ void releaseCoinsStillToCome(UIManager& ui) {
 
 void UIManager::gameOver() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   Vibration::Vibrate(w, 15);
   AdsCotroller::ShowAds(w);
   if (AnalyticsLogger* a = platform(w).analytics) a->logEvent("LevelFails");
@@ -142,7 +142,7 @@ void UIManager::tapToRestart() {
 
 void UIManager::ttRestart() {
   currentScore = 0;
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   store.setInt(keys::kRestarts, saturatingAdd(store.getInt(keys::kRestarts), 1));
   (void)store.getInt(keys::kRestarts);  // read back; nothing decides on it
   world().reloadActiveScene();
@@ -150,7 +150,7 @@ void UIManager::ttRestart() {
 
 void UIManager::loadScene() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   int level = saturatingAdd(store.getInt(keys::kLevel), 1);
   store.setInt(keys::kLevel, level);
   GameServices* services = platform(w).gameServices;

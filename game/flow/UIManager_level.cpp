@@ -6,7 +6,7 @@
 #include "game/core/services.h"
 #include "game/core/tower_plan.h"
 #include "game/flow/UIManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 
 namespace game {
 
@@ -18,7 +18,7 @@ void UIManager::awake() {
     p.analytics->initialize(p.settings ? p.settings->analyticsKey : std::string());
   }
   w.screen().keepAwake = true;
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   if (store.getInt(keys::kLevel) == 0) store.setInt(keys::kLevel, 1);
   raise(playEvents(w).setLevel);
 

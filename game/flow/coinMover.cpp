@@ -4,7 +4,7 @@
 #include "game/core/saturating.h"
 #include "game/core/services.h"
 #include "runtime/physics/RigidBody2D.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Text.h"
 
 namespace game {
@@ -34,7 +34,7 @@ void coinMover::update() {
 
 void coinMover::onDestroy() {
   // Paid on arrival, or when the scene unloads with the coin still flying.
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   int coins = saturatingAdd(store.getInt(keys::kCoin), increaseValues);
   store.setInt(keys::kCoin, coins);
   if (rt::SceneObject* t = target.get())

@@ -6,7 +6,7 @@
 #include "game/flow/UIManager.h"
 #include "game/level/level_bands.h"
 #include "runtime/physics/MeshCollider.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/render/MeshRenderer.h"
 
 namespace game {

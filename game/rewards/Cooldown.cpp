@@ -7,7 +7,7 @@
 #include "game/core/date_binary.h"
 #include "game/core/services.h"
 #include "game/core/wall_clock.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -79,7 +79,7 @@ void Cooldown::resetNextReward(rt::World& world) const {
 }
 
 void Cooldown::storeNextRewardTime(rt::World& world, int64_t localTicks) const {
-  rt::PrefStore& store = prefs(world);
+  rt::Preferences& store = prefs(world);
   store.setString(key_, formatBinary(encodeLocalDateTime(localTicks, clockOf(world))));
   store.save();
 }

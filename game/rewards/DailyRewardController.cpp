@@ -5,7 +5,7 @@
 #include "game/flow/UIManager.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/Button.h"
 

@@ -11,7 +11,7 @@
 #include "game/rewards/spinWait.h"
 #include "game/services/demoads.h"
 #include "game/sound/SoundManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 
 namespace game {
 
@@ -69,7 +69,7 @@ void spinWait::claimAd() {
 
 void ballAdWait::onEnable() {
   checkBallInt = 0;
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   for (int i = 10; i <= 18; ++i)
     if (store.getString(ballKey(i), "") == keys::kAvailable) ++checkBallInt;
   if (checkBallInt == 9) object().setActive(false);

@@ -10,7 +10,7 @@
 #include "game/flow/SelectionScript.h"
 #include "game/rewards/FortuneWheelManager.h"
 #include "game/scene/skins.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/Animator.h"
@@ -178,14 +178,14 @@ void ShownWhileEmpty::follow() {
 
 namespace {
 // The worn ball as the game reads it: nothing stored yet is ball1.
-std::string wornBall(rt::PrefStore& store) {
+std::string wornBall(rt::Preferences& store) {
   std::string worn = store.getString(keys::kCurrentBall);
   return worn.empty() ? ballKey(1) : worn;
 }
 }  // namespace
 
 void StoreReveal::snapshot() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   owned_.assign(1, ballKey(1));  // every player has the first ball
   for (int n = 2; n <= kBallCount; ++n)
     if (store.getString(ballKey(n)) == keys::kAvailable) owned_.push_back(ballKey(n));
@@ -199,7 +199,7 @@ void StoreReveal::onEnable() {
 }
 
 void StoreReveal::update() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   std::string worn = wornBall(store);
   if (worn != worn_) {
     bool fresh = std::find(owned_.begin(), owned_.end(), worn) == owned_.end();

@@ -4,7 +4,7 @@
 
 #include "game/core/pref_keys.h"
 #include "game/core/services.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 
 namespace game {
 
@@ -51,7 +51,7 @@ void ScoreReporter::raise(std::string_view key, std::optional<int64_t> score) {
     return;
   }
   int value = int(*score);
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   if (store.getInt(key) >= value) return;
   world().log().info(std::to_string(value));
   store.setInt(key, value);

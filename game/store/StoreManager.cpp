@@ -8,7 +8,7 @@
 #include "game/rewards/AdWait.h"
 #include "game/sound/SoundManager.h"
 #include "game/store/cameraFollow.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 
@@ -47,7 +47,7 @@ void StoreManager::noteWhenAllOwned() const {
 }
 
 void StoreManager::start() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   if (adBasedBall) showViews(store.getInt(adCountKey(name())));
   store.setString("ball1", keys::kAvailable);
   store.setString(alertKey("ball1"), "canShow");
@@ -75,7 +75,7 @@ void StoreManager::update() {
 
 void StoreManager::onAlertcheck() {
   if (adBasedBall || object().childCount() != 7) return;
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   bool show = false;
   if (store.getString(name()) == keys::kAvailable && !awaitingReveal) {
     if (readCurrentBall(world()) == name()) store.setString(alertKey(name()), "canFalse");
@@ -86,7 +86,7 @@ void StoreManager::onAlertcheck() {
 
 void StoreManager::onSelection() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   if (store.getString(name()) == keys::kAvailable && !awaitingReveal) {
     if (SoundManager* s = sound(w)) s->onButtonTap();
     allAvailableBall.clear();
@@ -128,7 +128,7 @@ void StoreManager::grantOwnership() {
 
 void StoreManager::creditView() {
   if (!adBasedBall) return;
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   int views = saturatingAdd(store.getInt(adCountKey(name())), 1);
   store.setInt(adCountKey(name()), views);
   awaitingReveal = true;
@@ -142,7 +142,7 @@ void StoreManager::revealView() {
   if (!adBasedBall) return;
   awaitingReveal = false;
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   showViews(store.getInt(adCountKey(name())));
   showChild(5, false);
   showChild(0, false);

@@ -9,12 +9,12 @@
 #include "game/flow/UIManager.h"
 #include "game/level/level_bands.h"
 #include "game/sound/SoundManager.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 
 namespace game {
 
 void cameraFollow::awake() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   if (store.getInt(keys::kRequiredCoin) == 0) store.setInt(keys::kRequiredCoin, 100);
   uiIns = world().findObjectOfType<UIManager>();
   soundIns = world().findObjectOfType<SoundManager>();
@@ -63,7 +63,7 @@ void cameraFollow::enableLevel() {
 }
 
 void cameraFollow::startGameFromHere() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   enableLevel();
   if (store.getString(keys::kFirstPlay).empty()) {
     store.setString(keys::kFirstPlay, keys::kFirstPlayDone);

@@ -11,7 +11,7 @@
 #include "game/services/ShareIntent.h"
 #include "game/sound/SoundManager.h"
 #include "game/store/cameraFollow.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/ui/Animator.h"
 #include "runtime/ui/EventSystem.h"
@@ -36,7 +36,7 @@ bool overOverlay(rt::World& w, rt::EventSystem& events) {
 
 void cameraFollow::start() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   if (GameServices* gs = platform(w).gameServices) gs->initialize();
   if (rt::Image* b = soundBtn.get()) b->setSprite(UIManager::isSound ? onSoundSprite : offSoundSprite);
   if (rt::Image* b = vibrateBtn.get())
@@ -60,7 +60,7 @@ void cameraFollow::startWaitr() { SelectionScript::canStartGame = true; }
 
 void cameraFollow::alertCheck() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   rt::SceneObject* storeButton = w.find("store");
   rt::SceneObject* badge = storeButton ? storeButton->child(0) : nullptr;
   setActive(badge, store.getInt(keys::kCoin) >= store.getInt(keys::kRequiredCoin) &&

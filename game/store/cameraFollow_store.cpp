@@ -13,7 +13,7 @@
 #include "game/store/StoreManager.h"
 #include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Animator.h"
 
 namespace game {
@@ -97,7 +97,7 @@ void cameraFollow::closeStore() {
 
 void cameraFollow::buyRendom() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   // Both rolls dim the back button; a video roll leaves this button alone,
   // and the two rolls share their candidates and pick, so a coin roll must
   // wait for it too.
@@ -130,7 +130,7 @@ void cameraFollow::gatherCandidates() {
 
 bool cameraFollow::addUnavailableBalls() {
   rt::World& w = world();
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   if (SoundManager* s = soundIns.get()) s->onButtonTap();
   gatherCandidates();
   if (tempBalls.empty()) {
@@ -198,7 +198,7 @@ void cameraFollow::award(bool restoreVideoButton) {
   rt::World& w = world();
   StoreManager* winner = itemOf(crntSelected);
   if (!winner) return;
-  rt::PrefStore& store = prefs(w);
+  rt::Preferences& store = prefs(w);
   winner->isAvailable = true;
   winner->awaitingReveal = false;
   winner->showChild(0, true);

@@ -8,7 +8,7 @@
 #include "game/core/stored_values.h"
 #include "game/rewards/AdWait.h"
 #include "game/rewards/ballAdWait.h"
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Text.h"
 
@@ -177,7 +177,7 @@ void storeScroll::SetPageSelection(int aPageIndex) {
 }
 
 void storeScroll::checkAdBasedBall() {
-  rt::PrefStore& store = prefs(world());
+  rt::Preferences& store = prefs(world());
   checkBallInt = 0;
   for (int i = 10; i <= 18; ++i)
     if (store.getString(ballKey(i)) == keys::kAvailable) ++checkBallInt;

@@ -134,11 +134,11 @@ const AdNetwork::Banner* AdNetwork::findBanner(Handle h) const {
   return it == banners_.end() ? nullptr : &it->second;
 }
 
-AdNetwork::Handle AdNetwork::createBanner(std::string unitId, int widthDp, int heightDp,
+AdNetwork::Handle AdNetwork::createBanner(std::string_view unitId, int widthDp, int heightDp,
                                           BannerEdge edge, AdUnitEvents events) {
   Handle h = nextHandle_++;
   Banner& b = banners_[h];
-  b.unitId = std::move(unitId);
+  b.unitId = std::string(unitId);
   // A strip needs some height; width 0 is the smart banner (canvas width).
   b.widthDp = std::max(0, widthDp);
   b.heightDp = heightDp > 0 ? heightDp : 50;
@@ -147,7 +147,7 @@ AdNetwork::Handle AdNetwork::createBanner(std::string unitId, int widthDp, int h
   return h;
 }
 
-void AdNetwork::loadBanner(Handle h) {
+void AdNetwork::loadBanner(Handle h, const AdRequest&) {
   Banner* b = banner(h, "load");
   if (!b || b->loading) return;
   b->loading = true;
@@ -293,15 +293,15 @@ const AdNetwork::Interstitial* AdNetwork::findInterstitial(Handle h) const {
   return it == interstitials_.end() ? nullptr : &it->second;
 }
 
-AdNetwork::Handle AdNetwork::createInterstitial(std::string unitId, AdUnitEvents events) {
+AdNetwork::Handle AdNetwork::createInterstitial(std::string_view unitId, AdUnitEvents events) {
   Handle h = nextHandle_++;
   Interstitial& ad = interstitials_[h];
-  ad.unitId = std::move(unitId);
+  ad.unitId = std::string(unitId);
   ad.events = std::move(events);
   return h;
 }
 
-void AdNetwork::loadInterstitial(Handle h) {
+void AdNetwork::loadInterstitial(Handle h, const AdRequest&) {
   Interstitial* ad = interstitial(h, "load");
   if (!ad || ad->loading || ad->loaded) return;
   ad->loading = true;
@@ -382,8 +382,8 @@ void AdNetwork::closeInterstitial() {
 
 // ---------------------------------------------------------------- rewarded (primary)
 
-void AdNetwork::loadRewarded(std::string unitId) {
-  rewardedUnitId_ = std::move(unitId);
+void AdNetwork::loadRewardedVideo(const AdRequest&, std::string_view unitId) {
+  rewardedUnitId_ = std::string(unitId);
   if (rewardedLoading_ || rewardedLoaded_) return;
   rewardedLoading_ = true;
   post(latency_, [this] {
@@ -397,7 +397,7 @@ void AdNetwork::loadRewarded(std::string unitId) {
   });
 }
 
-void AdNetwork::showRewarded() {
+void AdNetwork::showRewardedVideo() {
   if (!rewardedLoaded_) {
     world_.log().warning("ads: rewarded video shown before it loaded; ignored");
     return;
@@ -418,10 +418,10 @@ void AdNetwork::showRewarded() {
 
 // ---------------------------------------------------------------- the video SDK
 
-void AdNetwork::initializeVideo(std::string gameId, bool testMode) {
+void AdNetwork::initialize(std::string_view gameId, bool testMode) {
   if (videoInitialized_ || videoInitializing_) return;
   videoInitializing_ = true;
-  world_.log().info("ads: video network starting for game " + gameId +
+  world_.log().info("ads: video network starting for game " + std::string(gameId) +
                     (testMode ? " (test mode)" : ""));
   post(latency_, [this] {
     videoInitializing_ = false;
@@ -477,9 +477,27 @@ void AdNetwork::removeVideoObserver(int id) {
   std::erase_if(observers_, [id](auto& e) { return e.first == id; });
 }
 
+void AdNetwork::addListener(VideoAdListener* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    listeners_.push_back(listener);
+}
+
+void AdNetwork::removeListener(VideoAdListener* listener) { std::erase(listeners_, listener); }
+
 void AdNetwork::notifyObservers(const std::function<void(const VideoObserver&)>& call) {
-  // An observer may remove itself or others: run over the ids, skipping the
-  // ones that are gone by their turn.
+  // A listener or an observer may remove itself or others: run over a copy of
+  // the list, skipping the ones that are gone by their turn. Listeners first,
+  // in the order they were added.
+  std::vector<VideoAdListener*> listeners = listeners_;
+  for (VideoAdListener* l : listeners) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
+    VideoObserver heard;
+    heard.ready = [l](const std::string& p) { l->onVideoReady(p); };
+    heard.started = [l](const std::string& p) { l->onVideoStarted(p); };
+    heard.finished = [l](const std::string& p, VideoOutcome r) { l->onVideoFinished(p, r); };
+    heard.error = [l](const std::string& m) { l->onVideoError(m); };
+    call(heard);
+  }
   std::vector<int> ids;
   for (auto& e : observers_) ids.push_back(e.first);
   for (int id : ids) {
@@ -491,8 +509,7 @@ void AdNetwork::notifyObservers(const std::function<void(const VideoObserver&)>&
   }
 }
 
-void AdNetwork::showVideo(std::string_view placementName,
-                          std::function<void(VideoOutcome)> finished) {
+void AdNetwork::show(std::string_view placementName, std::function<void(VideoOutcome)> finished) {
   ++videoShows_;
   std::string placement(placementName);
   auto failLater = [this, placement, &finished](std::string message) {

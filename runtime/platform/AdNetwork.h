@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/platform/services.h"
 #include "runtime/scene/Ref.h"
 #include "runtime/scene/World.h"
 
@@ -60,26 +61,18 @@ enum class AdMode { Interactive, Finish, Skip, Fail, NoFill };
 std::optional<AdMode> parseAdMode(std::string_view name);
 std::string_view adModeName(AdMode mode);
 
-enum class VideoOutcome { Finished, Skipped, Failed };
-
-enum class BannerEdge { Top, Bottom };
-
-// The events of one banner or interstitial, or of the rewarded-video service.
-struct AdUnitEvents {
-  std::function<void()> loaded, opened, started, rewarded, closed, leftApplication;
-  std::function<void(const std::string& message)> failedToLoad;
-};
-
-// What the video SDK tells its observers.
+// What the video SDK tells its observers (tests and tools; the game listens
+// through VideoAdListener).
 struct VideoObserver {
   std::function<void(const std::string& placement)> ready, started;
   std::function<void(const std::string& placement, VideoOutcome outcome)> finished;
   std::function<void(const std::string& message)> error;
 };
 
-class AdNetwork : public WorldSystem {
+// The network implements both SDKs' interfaces (services.h) itself.
+class AdNetwork : public WorldSystem, public PrimaryAdSdk, public VideoAdSdk {
  public:
-  using Handle = int;  // 0 is none
+  using Handle = PrimaryAdSdk::Handle;
   static constexpr float kDefaultLatency = 0.5f;
   static constexpr float kDefaultVideoSeconds = 5;
   static constexpr float kMaxVideoSeconds = 600;
@@ -107,52 +100,58 @@ class AdNetwork : public WorldSystem {
 
   // ---- the primary SDK ----
   // `done` runs on a later frame (once; later calls only queue their `done`).
-  void initialize(std::function<void()> done);
+  void initialize(std::function<void()> done) override;
   bool isInitialized() const { return initialized_; }
 
-  Handle createBanner(std::string unitId, int widthDp, int heightDp, BannerEdge edge,
-                      AdUnitEvents events);
+  Handle createBanner(std::string_view unitId, int widthDp, int heightDp, BannerEdge edge,
+                      AdUnitEvents events) override;
   // Answers loaded or failedToLoad after the latency; a request while one is
-  // under way is merged into it.
-  void loadBanner(Handle banner);
-  void showBanner(Handle banner);
-  void hideBanner(Handle banner);
-  void destroyBanner(Handle banner);
+  // under way is merged into it. Every request fills alike.
+  void loadBanner(Handle banner, const AdRequest& request = {}) override;
+  void showBanner(Handle banner) override;
+  void hideBanner(Handle banner) override;
+  void destroyBanner(Handle banner) override;
   bool isBannerLoaded(Handle banner) const;
   // Drawn now: loaded and asked to show.
   bool isBannerVisible(Handle banner) const;
   // The banner's strip (nullptr while it is not drawn), for tests and screenshots.
   SceneObject* bannerStrip(Handle banner) const;
 
-  Handle createInterstitial(std::string unitId, AdUnitEvents events);
-  void loadInterstitial(Handle ad);
-  bool isInterstitialLoaded(Handle ad) const;
+  Handle createInterstitial(std::string_view unitId, AdUnitEvents events) override;
+  void loadInterstitial(Handle ad, const AdRequest& request = {}) override;
+  bool isInterstitialLoaded(Handle ad) const override;
   // Shows a loaded interstitial (opened follows, closed when it is closed); it
   // must be loaded again before the next show.
-  void showInterstitial(Handle ad);
-  void destroyInterstitial(Handle ad);
+  void showInterstitial(Handle ad) override;
+  void destroyInterstitial(Handle ad) override;
 
-  void setRewardedEvents(AdUnitEvents events) { rewardedEvents_ = std::move(events); }
-  void loadRewarded(std::string unitId);
-  bool isRewardedLoaded() const { return rewardedLoaded_; }
+  void setRewardedVideoEvents(AdUnitEvents events) override {
+    rewardedEvents_ = std::move(events);
+  }
+  void loadRewardedVideo(const AdRequest& request, std::string_view unitId) override;
+  bool isRewardedVideoLoaded() const override { return rewardedLoaded_; }
   // Shows the loaded rewarded video: opened and started follow; a finished
   // video gives rewarded then closed, a skipped one only closed.
-  void showRewarded();
+  void showRewardedVideo() override;
 
   // ---- the video SDK ----
-  bool isVideoSupported() const { return true; }
+  bool isSupported() const override { return true; }
   // The placements fill after the latency (ready to observers), and again
   // after every show.
-  void initializeVideo(std::string gameId, bool testMode);
+  void initialize(std::string_view gameId, bool testMode) override;
   bool isVideoInitialized() const { return videoInitialized_; }
   // Placements the game may show; only these ever fill.
   void addVideoPlacement(std::string placement);
   // Initialised, the placement filled, online, no card up, and not NoFill.
-  bool canShowVideo(std::string_view placement) const;
+  bool canShowVideo(std::string_view placement) const override;
+  bool isReady(std::string_view placement) const override { return canShowVideo(placement); }
   // `finished` runs on a later frame with the outcome (never in NoFill mode).
-  void showVideo(std::string_view placement, std::function<void(VideoOutcome)> finished);
+  void show(std::string_view placement, std::function<void(VideoOutcome)> finished) override;
+  // Observers and listeners hear the same events; observers first.
   int addVideoObserver(VideoObserver observer);
   void removeVideoObserver(int id);
+  void addListener(VideoAdListener* listener) override;
+  void removeListener(VideoAdListener* listener) override;
 
   // ---- state for tests and tools ----
   // A full-screen card (interstitial or video) is up.
@@ -262,6 +261,7 @@ class AdNetwork : public WorldSystem {
   bool videoInitialized_ = false, videoInitializing_ = false;
   std::vector<Placement> placements_;
   std::vector<std::pair<int, VideoObserver>> observers_;
+  std::vector<VideoAdListener*> listeners_;
   int nextObserverId_ = 1;
 
   Card card_;

@@ -19,26 +19,27 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/platform/services.h"
 #include "runtime/scene/Log.h"
 
 namespace rt {
 
-class AnalyticsLog {
+class AnalyticsLog final : public AnalyticsLogger {
  public:
   static constexpr const char* kFileName = "analytics.log";
   // Keeps a reference to `log`, which must outlive the logger.
   AnalyticsLog(std::string filePath, Log& log);
-  ~AnalyticsLog();
+  ~AnalyticsLog() override;
   AnalyticsLog(const AnalyticsLog&) = delete;
   AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 
-  void setLoggingEnabled(bool on) { echo_ = on; }
+  void setLoggingEnabled(bool on) override { echo_ = on; }
   bool loggingEnabled() const { return echo_; }
   // Starts a session; a second call only notes the new key's presence.
-  void initialize(std::string_view apiKey);
+  void initialize(std::string_view apiKey) override;
   bool isInitialized() const { return initialized_; }
   bool hasApiKey() const { return hasKey_; }
-  void logEvent(std::string_view name);
+  void logEvent(std::string_view name) override;
   // Lines written so far by this logger.
   size_t linesWritten() const { return lines_; }
   const std::string& path() const { return path_; }

@@ -322,8 +322,8 @@ std::vector<LocalGameServices::BoardScore> LocalGameServices::boards() const {
   return out;
 }
 
-void LocalGameServices::loadPlayerScore(std::string board, ScoreCallback done) {
-  queue_.post(this, latency_, [this, board = std::move(board), done = std::move(done)] {
+void LocalGameServices::loadPlayerScore(std::string_view boardId, ScoreCallback done) {
+  queue_.post(this, latency_, [this, board = std::string(boardId), done = std::move(done)] {
     std::optional<int64_t> score;
     if (signedIn_) score = bestScore(board);
     if (done) done(board, score);
@@ -371,7 +371,7 @@ std::vector<LocalGameServices::Achievement> LocalGameServices::achievements() co
 
 // ---------------------------------------------------------------- screens
 
-void LocalGameServices::showLeaderboards() {
+void LocalGameServices::showLeaderboard() {
   std::vector<Row> rows;
   // Only this player's scores are kept here: each board's row is their place.
   for (auto& b : boards())

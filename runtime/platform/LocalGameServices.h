@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/platform/services.h"
 #include "runtime/scene/Ref.h"
 #include "runtime/scene/SceneObject.h"  // the inline accessors of the screen below
 
@@ -48,7 +49,7 @@ struct DatabaseLayout;
 class SceneObject;
 class World;
 
-class LocalGameServices {
+class LocalGameServices final : public GameServices {
  public:
   static constexpr const char* kFileName = "services.db";
   static constexpr float kDefaultLatency = 0.3f;
@@ -63,12 +64,11 @@ class LocalGameServices {
     std::string id;
     int64_t unlockedAt = 0;  // Unix seconds
   };
-  using ScoreCallback = std::function<void(const std::string& board, std::optional<int64_t>)>;
 
   // Opens (creating if needed) the database at `databasePath`; an empty path
   // runs from memory.
   LocalGameServices(World& world, std::string databasePath);
-  ~LocalGameServices();
+  ~LocalGameServices() override;
   LocalGameServices(const LocalGameServices&) = delete;
   LocalGameServices& operator=(const LocalGameServices&) = delete;
 
@@ -92,24 +92,29 @@ class LocalGameServices {
   // on a later frame.
   void signIn(std::function<void()> done = {});
   bool isSignedIn() const { return signedIn_; }
+  // GameServices' names for the same: initialize() signs in.
+  void initialize() override { signIn(); }
+  bool isInitialized() const override { return signedIn_; }
   // Runs `fn` each time the player signs in; returns an id for removal.
-  int addSignedInListener(std::function<void()> fn);
-  void removeSignedInListener(int id);
+  int addSignedInListener(std::function<void()> fn) override;
+  void removeSignedInListener(int id) override;
 
   // ---- leaderboards ----
   // Keeps the best (highest) score per board; true when this one became it.
   // An empty board id is refused with a warning.
   bool reportScore(std::string_view board, int64_t score);
+  // GameServices' order: the score, then the board.
+  void reportScore(int64_t score, std::string_view board) override { reportScore(board, score); }
   std::optional<int64_t> bestScore(std::string_view board) const;
   // Every board with its best score, by board id.
   std::vector<BoardScore> boards() const;
   // The signed-in player's best on `board`, on a later frame after the
   // latency: nullopt when there is none or nobody is signed in.
-  void loadPlayerScore(std::string board, ScoreCallback done);
+  void loadPlayerScore(std::string_view board, ScoreCallback done) override;
 
   // ---- achievements ----
   // True the first time an id is unlocked; later unlocks change nothing.
-  bool unlockAchievement(std::string_view id);
+  bool unlockAchievement(std::string_view id) override;
   bool isUnlocked(std::string_view id) const;
   // Every unlocked achievement, in the order they were unlocked.
   std::vector<Achievement> achievements() const;
@@ -121,8 +126,8 @@ class LocalGameServices {
     if (!name.empty()) playerName_ = std::move(name);
   }
   const std::string& playerName() const { return playerName_; }
-  void showLeaderboards();
-  void showAchievements();
+  void showLeaderboard() override;
+  void showAchievements() override;
   bool isScreenShown() const { return screen_.get() != nullptr; }
   SceneObject* screenRoot() const { return screen_.get(); }
   // The lines listed on the screen that is up (empty when none is).

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/platform/Preferences.h"
 #include "runtime/scene/Log.h"
 
 struct sqlite3;
@@ -42,7 +43,7 @@ struct DatabaseLayout;
 // One store per profile folder: the store holds a lock on the folder for its lifetime
 // and is the only writer of its database. Main loop only (not thread-safe). It keeps a
 // reference to `log`, which must outlive it.
-class PrefStore {
+class PrefStore final : public Preferences {
  public:
   struct Entry {
     std::string key;
@@ -91,26 +92,26 @@ class PrefStore {
   // The file's layout as ProfileDatabase opens and salvages it (for tests and tools).
   static DatabaseLayout databaseLayout(MergeRule merge = {});
 
-  ~PrefStore();
+  ~PrefStore() override;
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
   // A read of a key stored with another kind returns the fallback and logs one warning
   // for that key (once, until the key is written with another kind again).
-  int getInt(std::string_view key, int fallback = 0);
-  float getFloat(std::string_view key, float fallback = 0.0f);
-  std::string getString(std::string_view key, std::string_view fallback = "");
+  int getInt(std::string_view key, int fallback = 0) override;
+  float getFloat(std::string_view key, float fallback = 0.0f) override;
+  std::string getString(std::string_view key, std::string_view fallback = "") override;
   // Writing replaces the value and, if needed, the kind.
-  void setInt(std::string_view key, int value);
-  void setFloat(std::string_view key, float value);
-  void setString(std::string_view key, std::string_view value);
-  bool hasKey(std::string_view key) const;
+  void setInt(std::string_view key, int value) override;
+  void setFloat(std::string_view key, float value) override;
+  void setString(std::string_view key, std::string_view value) override;
+  bool hasKey(std::string_view key) const override;
 
   // End of a frame: every pending write reaches the database in one transaction.
-  void commit();
+  void commit() override;
   // commit(), then syncs the log to the disk (durable against a power cut). Costs one
   // disk flush when something was committed since the last save, nothing otherwise.
-  void save();
+  void save() override;
 
   // Every key, sorted by key (byte order).
   std::vector<Entry> dump() const;
@@ -122,8 +123,8 @@ class PrefStore {
   // True from a commit or a sync that failed until the next one that succeeds (commits
   // retry a failed sync too); writeFailure() says why, in a few words ("database or disk
   // is full"), and is empty while writes succeed.
-  bool writesFailing() const { return commitFailures_ > 0 || syncFailures_ > 0; }
-  const std::string& writeFailure() const { return writeFailure_; }
+  bool writesFailing() const override { return commitFailures_ > 0 || syncFailures_ > 0; }
+  const std::string& writeFailure() const override { return writeFailure_; }
 
  private:
   using Value = std::variant<int, float, std::string>;

@@ -99,7 +99,8 @@ std::string localTimestamp() {
 
 // Renames the database and its companions to "<path>.<tag>-<time>[-n]<companion>".
 // `withMain` false moves the companions alone. Returns the new name of the database; on
-// a failure the renames already made are undone and *error says why.
+// a failure the renames already made are undone and *error says why (and names a file
+// that could not be put back).
 std::string moveAside(const std::string& path, const char* tag, const std::string& description,
                       std::string* error, bool withMain = true) {
   std::string base = path + "." + tag + "-" + localTimestamp();
@@ -123,7 +124,12 @@ std::string moveAside(const std::string& path, const char* tag, const std::strin
     fs::rename(path + suffix, target + suffix, ec);
     if (ec) {
       *error = "cannot move the " + description + " '" + path + suffix + "' aside: " + ec.message();
-      for (const std::string& done : moved) fs::rename(target + done, path + done, ec);
+      for (const std::string& done : moved) {
+        std::error_code undo;
+        fs::rename(target + done, path + done, undo);
+        if (undo)
+          *error += "; '" + path + done + "' stays at '" + target + done + "': " + undo.message();
+      }
       return {};
     }
     moved.push_back(suffix);
@@ -142,26 +148,37 @@ void removeWithCompanions(const std::string& path) {
 // files aside and renames the new file into place. A session killed between those two
 // steps leaves the database missing and the new file complete: this finishes the move.
 // A new file left by a build that did not finish is removed when the salvage runs again.
-void finishInterruptedSalvage(const std::string& path, const std::string& description, Log& log) {
+// False, with *error, when the copy cannot be put in place: the database must then not
+// be made afresh, or the next start would no longer find the copy and the progress in it.
+bool finishInterruptedSalvage(const std::string& path, const std::string& description, Log& log,
+                              std::string* error) {
   std::string built = path + kBuildSuffix;
-  if (exists(path) || !exists(built) || exists(built + "-journal")) return;
+  if (exists(path) || !exists(built) || exists(built + "-journal")) return true;
   std::error_code ec;
-  if (fs::file_size(built, ec) == 0 || ec) return;
-  std::string error;
+  if (fs::file_size(built, ec) == 0 || ec) return true;
+  const std::string stopped = "the " + description + " '" + path +
+                              "' was being replaced by its salvaged copy when the game stopped";
   // Companions still here belong to the damaged file that was moved a moment ago.
   for (const char* suffix : kCompanions) {
     if (exists(path + suffix)) {
-      moveAside(path, "damaged", description, &error, /*withMain=*/false);
+      std::string why;
+      if (moveAside(path, "damaged", description, &why, /*withMain=*/false).empty()) {
+        *error = stopped + ", and the damaged file's companions cannot be moved away (" + why +
+                 "); the copy stays at '" + built + "'";
+        return false;
+      }
       break;
     }
   }
   fs::rename(built, path, ec);
-  if (!ec) {
-    syncFolder(path);
-    log.warning("the " + description + " '" + path +
-                "' was being replaced by its salvaged copy when the game stopped; put the copy" +
-                " in place");
+  if (ec) {
+    *error = stopped + ", and the copy '" + built + "' cannot be put in place: " + ec.message() +
+             "; it stays there for the next start";
+    return false;
   }
+  syncFolder(path);
+  log.warning(stopped + "; put the copy in place");
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -811,7 +828,7 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
       return nullptr;
     }
   }
-  finishInterruptedSalvage(path, layout.description, log);
+  if (!finishInterruptedSalvage(path, layout.description, log, error)) return nullptr;
 
   // 1. and 2.: the bytes alone, nothing opened for writing yet.
   Files files;
@@ -919,9 +936,16 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::open(const std::string& path,
     *error = "cannot put the salvaged " + layout.description + " in place of '" + path +
              "': " + ec.message();
     removeWithCompanions(built);
-    std::error_code undo;
-    fs::rename(db->movedTo_, path, undo);
-    for (const char* suffix : kCompanions) fs::rename(db->movedTo_ + suffix, path + suffix, undo);
+    std::vector<std::string> suffixes{""};
+    for (const char* companion : kCompanions) suffixes.push_back(companion);
+    for (const std::string& suffix : suffixes) {
+      if (!exists(db->movedTo_ + suffix)) continue;
+      std::error_code undo;
+      fs::rename(db->movedTo_ + suffix, path + suffix, undo);
+      if (undo)
+        *error += "; '" + path + suffix + "' stays at '" + db->movedTo_ + suffix +
+                  "': " + undo.message();
+    }
     return nullptr;
   }
   syncFolder(path);

@@ -9,9 +9,11 @@
 #include <functional>
 #include <optional>
 
+#include "runtime/platform/services.h"
+
 namespace rt {
 
-class Reachability {
+class Reachability final : public NetworkStatus {
  public:
   using Probe = std::function<bool()>;
   using Clock = std::function<double()>;  // seconds, monotonic
@@ -20,7 +22,7 @@ class Reachability {
   // The machine's interfaces and a steady clock, unless given others (tests).
   explicit Reachability(Probe probe = {}, Clock clock = {});
 
-  bool isReachable() const;
+  bool isReachable() const override;
 
   // Forces the answer (true or false) until cleared with nullopt.
   void setOverride(std::optional<bool> reachable) { override_ = reachable; }

@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/platform/services.h"
+
 namespace rt {
 
-class Rumble {
+class Rumble final : public Vibrator {
  public:
   // Longest rumble asked of a device; a longer request is cut to this.
   static constexpr int64_t kMaxMilliseconds = 5000;
 
   Rumble() = default;
-  ~Rumble();
+  ~Rumble() override;
   Rumble(const Rumble&) = delete;
   Rumble& operator=(const Rumble&) = delete;
 
@@ -26,7 +28,7 @@ class Rumble {
 
   // Rumbles for `milliseconds` (clamped to 0 .. kMaxMilliseconds); returns how
   // many devices took it.
-  int vibrate(int64_t milliseconds);
+  int vibrate(int64_t milliseconds) override;
 
  private:
   void closeAll();

@@ -1,6 +1,6 @@
 #include "runtime/platform/SaveWatch.h"
 
-#include "runtime/platform/PrefStore.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/scene/World.h"
 
@@ -12,7 +12,7 @@ constexpr Color kStripFill = Color::rgb(0x9E2A2B);
 constexpr Color kReasonInk = Color::rgb(0xF6DADA);
 }  // namespace
 
-SaveWatch::SaveWatch(World& world, const PrefStore& store, Options options)
+SaveWatch::SaveWatch(World& world, const Preferences& store, Options options)
     : world_(world), store_(store), options_(options) {}
 
 SaveWatch::~SaveWatch() { hideNotice(); }

@@ -1,7 +1,7 @@
 // SaveWatch: what the player and the caller learn when progress cannot be written.
 //
 // It looks at the preference store after every frame's commit (call afterCommit() from
-// the frame's commit stage, after PrefStore::commit):
+// the frame's commit stage, after the store's commit):
 // - While the store's writes fail, a notice stands at the top of the screen, above every
 //   other overlay: "Progress cannot be saved" and the reason in a few words under it. It
 //   takes no taps: the game plays on, and the store retries at every commit. The first
@@ -20,7 +20,7 @@
 
 namespace rt {
 
-class PrefStore;
+class Preferences;
 class Text;
 class World;
 
@@ -34,7 +34,7 @@ class SaveWatch {
     double giveUpAfterSeconds = 0;  // end the run after this much failing; 0: never
   };
 
-  SaveWatch(World& world, const PrefStore& store, Options options);
+  SaveWatch(World& world, const Preferences& store, Options options);
   ~SaveWatch();
   SaveWatch(const SaveWatch&) = delete;
   SaveWatch& operator=(const SaveWatch&) = delete;
@@ -55,7 +55,7 @@ class SaveWatch {
   void hideNotice();
 
   World& world_;
-  const PrefStore& store_;
+  const Preferences& store_;
   Options options_;
   double failingSince_ = -1;  // unscaled game time of the first failure in a row; -1: none
   bool gaveUp_ = false;

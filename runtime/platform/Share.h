@@ -5,17 +5,18 @@
 
 #include <string_view>
 
+#include "runtime/platform/services.h"
 #include "runtime/scene/Log.h"
 
 namespace rt {
 
-class Share {
+class Share final : public Sharer {
  public:
   // Keeps a reference to `log`, which must outlive it.
   explicit Share(Log& log) : log_(log) {}
 
   // True when the clipboard took the text.
-  bool shareText(std::string_view text);
+  bool shareText(std::string_view text) override;
 
  private:
   Log& log_;

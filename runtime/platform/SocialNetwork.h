@@ -7,25 +7,27 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/platform/services.h"
+
 namespace rt {
 
 class PlatformQueue;
 class World;
 
-class SocialNetwork {
+class SocialNetwork final : public SocialSdk {
  public:
   static constexpr float kDefaultLatency = 0.2f;
 
   explicit SocialNetwork(World& world);
-  ~SocialNetwork();
+  ~SocialNetwork() override;
   SocialNetwork(const SocialNetwork&) = delete;
   SocialNetwork& operator=(const SocialNetwork&) = delete;
 
   // `done` runs on a later frame once started (the next frame when already up).
-  void initialize(std::function<void()> done);
-  bool isInitialized() const { return initialized_; }
+  void initialize(std::function<void()> done) override;
+  bool isInitialized() const override { return initialized_; }
   // Counted and logged; before initialisation it is noted as too early.
-  void activateApp();
+  void activateApp() override;
   int activationCount() const { return activations_; }
   void setLatency(float seconds);
 

@@ -42,7 +42,7 @@
 #include "game/rewards/ballAdWait.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
-#include "game/services/platform_adapters.h"
+#include "game/core/platform_services.h"
 #include "game/store/cameraFollow.h"
 #include "runtime/platform/AnalyticsLog.h"
 #include "runtime/platform/PrefStore.h"

@@ -21,7 +21,10 @@ struct FakeReachability : Reachability {
 
 struct FakeVibrator : Vibrator {
   std::vector<int64_t> calls;
-  void vibrate(int64_t ms) override { calls.push_back(ms); }
+  int vibrate(int64_t ms) override {
+    calls.push_back(ms);
+    return 1;
+  }
 };
 
 struct FakeAnalytics : AnalyticsLogger {
@@ -35,7 +38,10 @@ struct FakeAnalytics : AnalyticsLogger {
 
 struct FakeSharer : Sharer {
   std::vector<std::string> texts;
-  void shareText(std::string_view text) override { texts.emplace_back(text); }
+  bool shareText(std::string_view text) override {
+    texts.emplace_back(text);
+    return true;
+  }
 };
 
 struct FakeGameServices : GameServices {
@@ -52,7 +58,10 @@ struct FakeGameServices : GameServices {
   void reportScore(int64_t score, std::string_view board) override {
     reports.emplace_back(std::string(board), score);
   }
-  void unlockAchievement(std::string_view id) override { achievements.emplace_back(id); }
+  bool unlockAchievement(std::string_view id) override {
+    achievements.emplace_back(id);
+    return true;
+  }
   void showLeaderboard() override { ++leaderboardShown; }
   void showAchievements() override { ++achievementsShown; }
   void loadPlayerScore(std::string_view board, ScoreCallback done) override {

@@ -128,7 +128,7 @@ class SecondHand {
   void pressInStore(rt::World& w, cameraFollow* cam) {
     AdWait* offer = w.findObjectOfType<AdWait>();
     if (offer && press("store video ball", offer->adBtn.get())) return;
-    rt::PrefStore& store = prefs(w);
+    rt::Preferences& store = prefs(w);
     bool affordable = store.getInt(keys::kCoin) >= store.getInt(keys::kRequiredCoin);
     if (!affordable && cam && cam->getCoinBtn &&
         press("store coins", &cam->getCoinBtn->object()))

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/core/class_wide.h"
-#include "game/services/platform_adapters.h"
+#include "game/core/platform_services.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"

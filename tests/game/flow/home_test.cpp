@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "game/services/platform_adapters.h"
 #include "runtime/platform/LocalGameServices.h"
 #include "tests/support/flow_world.h"
 
@@ -192,8 +191,7 @@ TEST(HomeButtons, ATapOnAGameServicesScreenStartsNoPlay) {
     SCOPED_TRACE(name);
     FlowWorld f;
     rt::LocalGameServices services(*f.world, "");  // in memory
-    GameServicesAdapter adapter(services);
-    f.platform.gameServices = &adapter;
+    f.platform.gameServices = &services;
     SelectionScript::canStartGame = true;
     f.frames(2);
     f.seconds(0.5f);  // signed in

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "game/autoplay/taps.h"
 #include "game/core/pref_keys.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/services/demoads.h"
+#include "runtime/platform/Preferences.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/support/game_scene_parts.h"
@@ -76,6 +82,60 @@ TEST_F(DailyGiftTest, FreshProfileOffersTheGiftAndCollectPaysFiftyOnce) {
   g.clock.advanceSeconds(1);
   g.frames(1);
   EXPECT_FALSE(gift->giftBtn->child(1)->activeSelf()) << "the cooldown restarted";
+  EXPECT_EQ(gift->timeDisplayText->text(), "05:59:59");
+}
+
+// A preference store that shows what a power cut keeps: the values in memory
+// (`live`) reach `durable` only when save() makes them durable; a frame's
+// commit survives a killed process but not a power cut, so it keeps nothing.
+struct PowerCutPrefs final : rt::Preferences {
+  using Value = std::variant<int, float, std::string>;
+  std::map<std::string, Value, std::less<>> live, durable;
+
+  template <class Kind>
+  Kind read(std::string_view key, Kind fallback) const {
+    auto it = live.find(key);
+    if (it == live.end() || !std::holds_alternative<Kind>(it->second)) return fallback;
+    return std::get<Kind>(it->second);
+  }
+  int getInt(std::string_view key, int fallback) override { return read(key, fallback); }
+  float getFloat(std::string_view key, float fallback) override { return read(key, fallback); }
+  std::string getString(std::string_view key, std::string_view fallback) override {
+    return read(key, std::string(fallback));
+  }
+  void setInt(std::string_view key, int value) override { live[std::string(key)] = value; }
+  void setFloat(std::string_view key, float value) override { live[std::string(key)] = value; }
+  void setString(std::string_view key, std::string_view value) override {
+    live[std::string(key)] = std::string(value);
+  }
+  bool hasKey(std::string_view key) const override { return live.contains(key); }
+  void commit() override {}
+  void save() override { durable = live; }
+  bool writesFailing() const override { return false; }
+  const std::string& writeFailure() const override { return noFailure; }
+  void powerCut() { live = durable; }
+  const std::string noFailure;
+};
+
+// The daily gift on a PowerCutPrefs store. The fixture's own store takes the
+// scene's last words (coins still flying when the World goes).
+struct DailyGiftPowerCut : DailyGiftTest {
+  PowerCutPrefs store;
+  DailyGiftPowerCut() { g.platform.prefs = &store; }
+  ~DailyGiftPowerCut() override { g.platform.prefs = g.store.get(); }
+};
+
+// Taking the gift starts its cooldown, durable at once: a power cut right
+// after the tap (before any frame's commit could help) finds the gift taken,
+// never offered a second time.
+TEST_F(DailyGiftPowerCut, ATakenGiftStaysTakenThroughAPowerCut) {
+  EXPECT_TRUE(gift->giftBtn->child(1)->activeSelf()) << "a fresh profile has the gift ready";
+  gift->opnGiftCanvas();
+  ASSERT_TRUE(tapControl(*g.world, *collect));
+  store.powerCut();
+  g.clock.advanceSeconds(1);
+  g.frames(1);
+  EXPECT_FALSE(gift->giftBtn->child(1)->activeSelf()) << "the gift was offered again";
   EXPECT_EQ(gift->timeDisplayText->text(), "05:59:59");
 }
 

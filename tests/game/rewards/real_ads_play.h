@@ -1,5 +1,5 @@
 // The real play scene with its screens (ScreensPlay) on the app's own
-// simulated ad networks (PlatformServices' AdNetwork and its adapters), so
+// simulated ad networks (PlatformServices' AdNetwork), so
 // that videos and interstitials are real cards: they finish, skip, fail or
 // never fill as the mode says, they take the taps, and the game stands still
 // while one is up. The clock, reachability and the other services stay the
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/services/platform_adapters.h"
+#include "game/core/platform_services.h"
 #include "runtime/platform/AdNetwork.h"
 #include "tests/support/screens_play.h"
 
@@ -27,8 +27,8 @@ struct RealAdsPlay : ScreensPlay {
     services = std::make_unique<PlatformServices>(*world, store.get(), options);
     services->network.setOverride(true);  // the ads are online; the game asks the fake
     services->ads.setLatency(0.1f);
-    platform.ads = &services->primaryAds;
-    platform.videoAds = &services->videoAds;
+    platform.ads = &services->ads;
+    platform.videoAds = &services->ads;
   }
   // The scene's objects go while the services they call are still there.
   ~RealAdsPlay() {

@@ -126,7 +126,7 @@ const Modal kModals[] = {
      [](game::test::GameWorld& g, std::unique_ptr<rt::LocalGameServices>& s) {
        s = std::make_unique<rt::LocalGameServices>(*g.world, "");
        s->reportScore("leaderboard_score", 412);
-       s->showLeaderboards();
+       s->showLeaderboard();
      },
      true},
     {"achievements",

@@ -202,7 +202,7 @@ const Moment kMoments[] = {
        services = std::make_unique<rt::LocalGameServices>(*g.world, "");
        services->reportScore("leaderboard_levels", 7);
        services->reportScore("leaderboard_score", 412);
-       services->showLeaderboards();
+       services->showLeaderboard();
        return services->isScreenShown();
      },
      30},

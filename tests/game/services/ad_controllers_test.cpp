@@ -9,7 +9,7 @@
 #include "game/core/class_wide.h"
 #include "game/services/AdmobController.h"
 #include "game/services/InterstitialAdsScript.h"
-#include "game/services/platform_adapters.h"
+#include "game/core/platform_services.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
@@ -75,7 +75,7 @@ TEST(AdControllers, TheRewardedVideoIsPreparedAtTheFirstFrameAndEachEventIsLogge
   AdsWorld w(AdMode::Finish);
   AdmobController& c = w.controller();
   EXPECT_EQ(AdmobController::instance.get(), &c);
-  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedLoaded(); }));
+  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedVideoLoaded(); }));
   w.frames(1);
   EXPECT_TRUE(w.logged("HandleRewardBasedVideoLoaded event received"));
 
@@ -88,7 +88,7 @@ TEST(AdControllers, TheRewardedVideoIsPreparedAtTheFirstFrameAndEachEventIsLogge
                            "HandleRewardBasedVideoClosed event received"})
     EXPECT_TRUE(w.logged(line)) << line;
   // Closed asks for the next video at once.
-  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedLoaded(); }));
+  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedVideoLoaded(); }));
   EXPECT_EQ(w.ads().rewardedShowCount(), 1);
 }
 
@@ -101,7 +101,7 @@ TEST(AdControllers, AVideoNotReadyIsAskedForAgainAndSaysSo) {
   EXPECT_TRUE(w.logged("Reward based video ad is not ready yet"));
   EXPECT_FALSE(w.ads().isCardShown());
   w.ads().setMode(AdMode::Finish);
-  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedLoaded(); })) << "the new request loads";
+  ASSERT_TRUE(w.runUntil([&] { return w.ads().isRewardedVideoLoaded(); })) << "the new request loads";
 }
 
 TEST(AdControllers, AnInterstitialClosedIsReplacedByANewOne) {
@@ -200,7 +200,7 @@ TEST(AdControllers, TheVideoButtonShowsAVideoWhenOneIsReadyAndLogsAFailure) {
     w.frames(1);
     ASSERT_TRUE(w.runUntil([&] { return w.ads().canShowVideo("rewardedVideo"); }));
     world.log().clearCaptured();
-    w.ads().showVideo("rewardedVideo", {});
+    w.ads().show("rewardedVideo", {});
     EXPECT_TRUE(w.runUntil([&] { return !w.ads().isCardShown(); }));
     w.frames(2);
     EXPECT_FALSE(w.logged("The ad did not finish due to an error."));

@@ -33,14 +33,14 @@ class AdNetworkTest : public test::ServicesFixture {
 
   // Starts the video network and waits until the placement has filled.
   void videoReady() {
-    ads.initializeVideo("1000001", true);
+    ads.initialize("1000001", true);
     ads.setMode(AdMode::Interactive);
     ASSERT_GE(secondsUntil([&] { return ads.canShowVideo(kPlacement); }), 0);
   }
 
   // Shows a video; the outcome lands in `outcome` and is never set inside show().
   void show() {
-    ads.showVideo(kPlacement, [this](VideoOutcome o) {
+    ads.show(kPlacement, [this](VideoOutcome o) {
       outcome = o;
       ++results;
     });
@@ -152,7 +152,7 @@ TEST_F(AdNetworkTest, NoVideoBeforeTheNetworkHasStartedAndFilled) {
   ASSERT_GE(secondsUntil([&] { return results > 0; }, 1), 0);
   EXPECT_EQ(*outcome, VideoOutcome::Failed);
 
-  ads.initializeVideo("1000001", false);
+  ads.initialize("1000001", false);
   EXPECT_FALSE(ads.canShowVideo(kPlacement));
   double took = secondsUntil([&] { return ads.canShowVideo(kPlacement); });
   EXPECT_GE(took, 0.5 - 1e-6) << "start, then fill, each after the latency";
@@ -371,7 +371,7 @@ TEST_F(AdNetworkTest, LoadsFailWithoutFillOrWithoutInternet) {
   }
   bool online = false;
   ads.setReachability([&] { return online; });
-  ads.initializeVideo("1000001", false);
+  ads.initialize("1000001", false);
   advance(2);  // started and filled, but offline: still no video
   EXPECT_FALSE(ads.canShowVideo(kPlacement));
   online = true;
@@ -468,13 +468,13 @@ TEST_F(AdNetworkTest, TheRewardedServiceRewardsOnlyAFinishedVideo) {
     ev.started = [&] { seen.push_back("started"); };
     ev.rewarded = [&] { seen.push_back("rewarded"); };
     ev.closed = [&] { seen.push_back("closed"); };
-    ads.setRewardedEvents(ev);
+    ads.setRewardedVideoEvents(ev);
     ads.setMode(c.mode);
-    ads.loadRewarded("sim-rewarded-0001");
-    ASSERT_GE(secondsUntil([&] { return ads.isRewardedLoaded(); }), 0);
-    ads.showRewarded();
+    ads.loadRewardedVideo({}, "sim-rewarded-0001");
+    ASSERT_GE(secondsUntil([&] { return ads.isRewardedVideoLoaded(); }), 0);
+    ads.showRewardedVideo();
     EXPECT_TRUE(ads.isVideoShown());
-    EXPECT_FALSE(ads.isRewardedLoaded());
+    EXPECT_FALSE(ads.isRewardedVideoLoaded());
     ASSERT_GE(secondsUntil([&] { return !seen.empty() && seen.back() == "closed"; }, 5), 0);
     EXPECT_EQ(seen, c.expected) << rt::adModeName(c.mode);
   }

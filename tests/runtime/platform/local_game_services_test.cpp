@@ -86,7 +86,7 @@ TEST_F(LocalGameServicesTest, TheScoreLoadAnswersLaterWithTheStoredValueOrNone) 
   auto s = open();
   s->reportScore("best", 42);
   std::vector<std::pair<std::string, std::optional<int64_t>>> answers;
-  auto record = [&](const std::string& b, std::optional<int64_t> v) { answers.emplace_back(b, v); };
+  auto record = [&](std::string_view b, std::optional<int64_t> v) { answers.emplace_back(b, v); };
 
   s->loadPlayerScore("best", record);  // nobody signed in yet
   ASSERT_GE(secondsUntil([&] { return answers.size() == 1; }), 0);
@@ -205,7 +205,7 @@ TEST_F(LocalGameServicesTest, TheScreensListWhatIsStoredAndClose) {
   EXPECT_FALSE(s->isScreenShown());
 
   for (int i = 0; i < 14; ++i) s->reportScore("board" + std::to_string(10 + i), i);
-  s->showLeaderboards();
+  s->showLeaderboard();
   ASSERT_TRUE(s->isScreenShown());
   const auto& lines = s->screenLines();
   ASSERT_EQ(lines.size(), LocalGameServices::kMaxRows);
@@ -226,7 +226,7 @@ TEST_F(LocalGameServicesTest, TheScreensListWhatIsStoredAndClose) {
   // The player's name from the settings; an achievement shows its star and state.
   s->setPlayerName("Ana");
   s->setPlayerName("");  // keeps the name before
-  s->showLeaderboards();
+  s->showLeaderboard();
   row = s->screenRoot()->findChild("Card")->findChild("Row0");
   EXPECT_EQ(row->findChild("Player")->getComponent<rt::Text>()->text(), "Ana");
   s->unlockAchievement("first_ring");

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "runtime/platform/ProfileDatabase.h"
 #include "tests/runtime/platform/faulty_vfs.h"
 #include "tests/support/files.h"
 #include "tests/support/prefstore_fixture.h"
@@ -446,6 +447,39 @@ TEST_F(PrefStoreFolders, AReadOnlyDatabaseIsRefusedNamingIt) {
   expectAsUnprivileged([&] {
     return refused(profile, "the profile database", profile + "/prefs.db' is read-only");
   });
+}
+
+// An interrupted salvage whose copy cannot be put in place (the folder became read-only)
+// is named, and nothing is made afresh over it: the copy, and the progress in it, waits
+// for the next start.
+TEST_F(PrefStoreFolders, AnInterruptedSalvageThatCannotFinishIsNamedAndTheCopyKept) {
+  std::string profile = folder / "profile";
+  {
+    rt::Log quiet;
+    auto store = rt::PrefStore::open(profile, quiet, nullptr);
+    ASSERT_TRUE(store);
+    store->setInt("level", 12);
+  }
+  const std::string db = profile + "/prefs.db";
+  fs::rename(db, db + ".new");
+  chmod(profile.c_str(), 0555);
+  expectAsUnprivileged([&] {
+    rt::Log quiet;
+    quiet.setEchoToStderr(false);
+    std::string error;
+    auto opened = rt::ProfileDatabase::open(db, rt::PrefStore::databaseLayout(), quiet, &error);
+    bool asExpected = !opened && error.find("'" + db + ".new' cannot be put in place") !=
+                                     std::string::npos;
+    if (!asExpected) fprintf(stderr, "open gave %s\n", opened ? "a database" : error.c_str());
+    return asExpected;
+  });
+  chmod(profile.c_str(), 0755);
+  EXPECT_FALSE(fs::exists(db));
+  EXPECT_TRUE(fs::exists(db + ".new"));
+  auto store = rt::PrefStore::open(profile, log, nullptr);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->getInt("level"), 12);
+  EXPECT_TRUE(log.contains("put the copy in place"));
 }
 
 TEST_F(PrefStoreFolders, ASecondStoreOnTheSameProfileIsRefused) {

@@ -1,6 +1,6 @@
-// PlatformServices as the app builds it: every service of game::Platform is
-// there, the options and the settings file reach the runtime, and the
-// adapters translate results, listeners and argument order faithfully.
+// PlatformServices as the app builds it: the options and the settings file
+// reach the services, and each service, reached through its interface, keeps
+// the interface's results, listeners and argument order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/services/platform_adapters.h"
+#include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "tests/support/temp_folder.h"
@@ -18,9 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using game::PlatformOptions;
-using game::PlatformServices;
-using game::ShowResult;
+using rt::PlatformOptions;
+using rt::PlatformServices;
+using ShowResult = rt::VideoOutcome;
 
 class PlatformServicesTest : public ::testing::Test {
  protected:
@@ -49,25 +49,7 @@ class PlatformServicesTest : public ::testing::Test {
   std::unique_ptr<rt::PrefStore> prefs;
 };
 
-TEST_F(PlatformServicesTest, FillsEveryServiceAndKeepsItsFilesInTheProfile) {
-  auto s = make();
-  const game::Platform& p = s->platform;
-  EXPECT_EQ(p.prefs, prefs.get());
-  EXPECT_TRUE(p.clock && p.vibrator && p.reachability && p.analytics && p.gameServices &&
-              p.social && p.sharer && p.ads && p.videoAds && p.settings);
-  EXPECT_GT(p.clock->utcNowTicks(), game::kUnixEpochTicks);
-
-  p.analytics->initialize("0123456789abcdef0123456789abcdef");
-  p.analytics->logEvent("GameStart");
-  p.gameServices->reportScore(17, "best");  // score first, then board
-  EXPECT_EQ(s->localServices.bestScore("best"), 17);
-  for (const char* name : {"settings.ini", "services.db", "analytics.log"})
-    EXPECT_TRUE(fs::exists(folder / name)) << name;
-  p.sharer->shareText("Download Ringrise");
-  EXPECT_TRUE(world.log().contains("share: Download Ringrise"));
-}
-
-TEST_F(PlatformServicesTest, TheSettingsFileFillsTheGameSettings) {
+TEST_F(PlatformServicesTest, TheSettingsFileFillsTheSettings) {
   std::string path = folder / "custom.ini";
   std::ofstream(path) << "store_host = store.example.net\n"
                          "video_placement = bonusVideo\n"
@@ -76,7 +58,7 @@ TEST_F(PlatformServicesTest, TheSettingsFileFillsTheGameSettings) {
   PlatformOptions options;
   options.settingsPath = path;
   auto s = make(options);
-  const game::GameSettings& g = *s->platform.settings;
+  const rt::Settings& g = s->settings;
   EXPECT_EQ(g.storeHost, "store.example.net");
   EXPECT_EQ(g.videoPlacement, "bonusVideo");
   EXPECT_EQ(g.analyticsKey, "00112233445566778899aabbccddeeff");
@@ -86,8 +68,9 @@ TEST_F(PlatformServicesTest, TheSettingsFileFillsTheGameSettings) {
   EXPECT_FALSE(fs::exists(folder / "settings.ini")) << "a named file replaces the profile's";
 
   // The placement of the settings is the one the video network fills.
-  s->platform.videoAds->initialize(g.videoGameId, true);
-  EXPECT_TRUE(runUntil([&] { return s->platform.videoAds->canShowVideo("bonusVideo"); }));
+  rt::VideoAdSdk& videoAds = s->ads;
+  videoAds.initialize(g.videoGameId, true);
+  EXPECT_TRUE(runUntil([&] { return videoAds.canShowVideo("bonusVideo"); }));
 }
 
 TEST_F(PlatformServicesTest, TheOptionsPickTheAdOutcomeAndLength) {
@@ -95,7 +78,7 @@ TEST_F(PlatformServicesTest, TheOptionsPickTheAdOutcomeAndLength) {
   options.adsMode = "finish";
   options.adSeconds = 1;
   auto s = make(options);
-  game::VideoAdSdk& video = *s->platform.videoAds;
+  rt::VideoAdSdk& video = s->ads;
   EXPECT_TRUE(video.isSupported());
   video.initialize("1000001", true);
   ASSERT_TRUE(runUntil([&] { return video.isReady("rewardedVideo"); }));
@@ -126,19 +109,20 @@ TEST_F(PlatformServicesTest, OfflineMeansUnreachableAndNoAds) {
   PlatformOptions options;
   options.offline = true;
   auto s = make(options);
-  EXPECT_FALSE(s->platform.reachability->isReachable());
+  const rt::NetworkStatus& reachability = s->network;
+  EXPECT_FALSE(reachability.isReachable());
   std::string failure;
-  game::AdEvents ev;
+  rt::AdUnitEvents ev;
   ev.failedToLoad = [&](const std::string& m) { failure = m; };
-  game::PrimaryAdSdk& ads = *s->platform.ads;
-  auto banner = ads.createBanner("unit", 320, 50, game::AdPosition::Bottom, ev);
+  rt::PrimaryAdSdk& ads = s->ads;
+  auto banner = ads.createBanner("unit", 320, 50, rt::BannerEdge::Bottom, ev);
   ads.loadBanner(banner, {});
   EXPECT_TRUE(runUntil([&] { return !failure.empty(); }));
   EXPECT_NE(failure.find("no internet"), std::string::npos);
 }
 
 TEST_F(PlatformServicesTest, VideoListenersHearEveryEventUntilRemoved) {
-  struct Recorder : game::VideoAdListener {
+  struct Recorder : rt::VideoAdListener {
     std::vector<std::string> heard;
     std::function<void()> onFinish;
     void onVideoReady(const std::string& p) override { heard.push_back("ready " + p); }
@@ -153,7 +137,7 @@ TEST_F(PlatformServicesTest, VideoListenersHearEveryEventUntilRemoved) {
   PlatformOptions options;
   options.adsMode = "skip";
   auto s = make(options);
-  game::VideoAdSdk& video = *s->platform.videoAds;
+  rt::VideoAdSdk& video = s->ads;
   video.addListener(&first);
   video.addListener(&second);
   video.addListener(&first);  // once is enough
@@ -173,9 +157,9 @@ TEST_F(PlatformServicesTest, VideoListenersHearEveryEventUntilRemoved) {
                                                     "started rewardedVideo"}));
 }
 
-TEST_F(PlatformServicesTest, GameServicesSignInAndAnswerThroughTheAdapter) {
+TEST_F(PlatformServicesTest, GameServicesSignInAndAnswerThroughTheInterface) {
   auto s = make();
-  game::GameServices& gs = *s->platform.gameServices;
+  rt::GameServices& gs = s->localServices;
   int signedIn = 0;
   gs.addSignedInListener([&] { ++signedIn; });
   gs.initialize();
