@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench shots sanitize soak clean web run-web smoke-web
+.PHONY: all deps build run test bench shots sanitize soak clean web run-web smoke-web test-web
 
 all: build
 
@@ -52,11 +52,11 @@ soak: build
 # The browser build: build-web/ holds the page, its loader, the WebAssembly
 # module and the font; build-web/deps the libraries built once for it.
 WEB_DIR ?= build-web
-WEB_JOBS ?= 4
+WEB_JOBS ?= $(JOBS)
 HOST ?= 127.0.0.1
 PORT ?= 8000
 web:
-	@scripts/install-web-deps $(WEB_DIR)/deps
+	@JOBS=$(WEB_JOBS) scripts/install-web-deps $(WEB_DIR)/deps
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR)/app -DCMAKE_BUILD_TYPE=Release \
 	  -DRINGRISE_WEB_DEPS=$(abspath $(WEB_DIR))/deps/prefix >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)/app -j $(WEB_JOBS)
@@ -70,6 +70,13 @@ run-web: web
 # starts play.
 smoke-web: web
 	@scripts/web-smoke $(WEB_DIR)
+
+# The browser tests (web/test/web-tests.mjs): the page in headless Chromium,
+# beside the native game and the same build in node.
+test-web: build
+	@scripts/install-deps --web $(WEB_DIR)/deps
+	@$(MAKE) --no-print-directory web
+	@scripts/web-test $(WEB_DIR) $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -51,7 +51,7 @@ function(ringrise_web_page target)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs
-    -sEXPORTED_RUNTIME_METHODS=callMain
+    -sEXPORTED_RUNTIME_METHODS=callMain,FS
     --preload-file ${font}@${font})
   # SDL built outside emscripten's ports calls two of its JavaScript helpers
   # that nothing else pulls in. Kept out of target_link_options, which would

@@ -106,6 +106,7 @@ struct WindowedLoop::State {
   bool presented = false;
   bool exitWhenPresented = false;
   bool warming = true;
+  bool paintingAhead = true;
   bool idleWork = true;
   int sceneLoads = 0;
   bool sceneNotStarted = false;
@@ -191,6 +192,8 @@ std::unique_ptr<WindowedLoop> WindowedLoop::open(World& world, const WindowedLoo
     return nullptr;
   }
   if (!warning.empty()) world.log().warning(warning);
+  // A window's first frames wait for no shader compilation (see GlRenderer).
+  s->renderer->setPaintsColdFramesInSoftware(true);
 
   s->refreshSize();
   s->keepAwake.apply(world.screen().keepAwake);
@@ -286,6 +289,7 @@ bool WindowedLoop::State::turn(int* waitMs) {
       sceneLoads = world.sceneLoadCount();
       SpritePrepainter(world).finish();
       warming = o.warmUpRenderer;
+      paintingAhead = true;
       idleWork = true;
     }
     ++frames;
@@ -318,6 +322,9 @@ bool WindowedLoop::State::turn(int* waitMs) {
     // Idle time: one step of the renderer's warm-up, which the next frame
     // paints over (see GlRenderer::warmUp).
     warming = renderer->warmUp(world);
+  } else if (paintingAhead && pacer.secondsUntilNextFrame() > kWarmUpLeadSeconds) {
+    // Then the pictures of the screens still to come (GlRenderer::paintSpritesAhead).
+    paintingAhead = renderer->paintSpritesAhead(world);
   } else if (idleStepIfTime()) {
     // One step of the idle work (WindowedLoopOptions::idleStep).
   } else {

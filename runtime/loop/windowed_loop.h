@@ -22,7 +22,9 @@
 //   3. If a frame ran (or the window needs repainting) the latest frame is
 //      rendered and shown; otherwise, after the first frame and after each
 //      scene change, the idle time goes to the renderer's warm-up a step at
-//      a time (GlRenderer::warmUp) until it has nothing left to do, and then
+//      a time (GlRenderer::warmUp) until it has nothing left to do, then the
+//      pictures of the screens still to come are painted ahead
+//      (GlRenderer::paintSpritesAhead, on a helper thread), and then
 //      the loop sleeps until the next frame is due or an event arrives. A
 //      minimised or paused (unfocused) window runs no frames at all.
 // The loop ends when the window is closed or the game calls World::quit().

@@ -11,6 +11,7 @@
 
 #include "runtime/platform/PlatformQueue.h"
 #include "runtime/platform/ProfileDatabase.h"
+#include "runtime/platform/profile_sync.h"
 #include "runtime/platform/overlay_widgets.h"
 #include "runtime/scene/SceneObject.h"
 #include "runtime/scene/World.h"
@@ -300,7 +301,9 @@ bool LocalGameServices::reportScore(std::string_view board, int64_t score) {
     return false;
   }
   writeFailed_ = false;
-  return sqlite3_changes(db_) > 0;
+  if (sqlite3_changes(db_) == 0) return false;
+  profileFilesChanged();
+  return true;
 }
 
 std::optional<int64_t> LocalGameServices::bestScore(std::string_view board) const {
@@ -347,6 +350,7 @@ bool LocalGameServices::unlockAchievement(std::string_view id) {
   }
   writeFailed_ = false;
   bool fresh = sqlite3_changes(db_) > 0;
+  if (fresh) profileFilesChanged();
   if (fresh) world_.log().info("game services: achievement unlocked: " + printable(id));
   return fresh;
 }

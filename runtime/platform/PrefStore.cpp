@@ -23,6 +23,7 @@
 
 #include "runtime/math/std_compat.h"
 #include "runtime/platform/ProfileDatabase.h"
+#include "runtime/platform/profile_sync.h"
 
 namespace fs = std::filesystem;
 
@@ -232,7 +233,7 @@ uint32_t rowSum(const Row& row) {
       littleEndian(uint64_t(v.integer), number);
       return rowSum(row[0].bytes, row[1].bytes, 'i', number, 8);
     case DbValue::Type::Real:
-      littleEndian(std::bit_cast<uint64_t>(v.real), number);
+      littleEndian(rt::bitCast<uint64_t>(v.real), number);
       return rowSum(row[0].bytes, row[1].bytes, 'r', number, 8);
     case DbValue::Type::Text:
       return rowSum(row[0].bytes, row[1].bytes, 't', v.bytes.data(), v.bytes.size());
@@ -297,7 +298,7 @@ bool repairOneBit(Row& row, uint32_t stored) {
     case DbValue::Type::Real: {
       const double original = v.real;
       for (int bit = 0; bit < 64; ++bit) {
-        v.real = std::bit_cast<double>(std::bit_cast<uint64_t>(original) ^ (uint64_t(1) << bit));
+        v.real = rt::bitCast<double>(rt::bitCast<uint64_t>(original) ^ (uint64_t(1) << bit));
         if (rowSum(row) == stored) return true;
       }
       v.real = original;
@@ -469,6 +470,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const std::string& folder, Log& log, 
   // Rows mended or kept as read go back with a check that holds, so the damage is
   // reported once.
   store->commitWrites();
+  // A created, migrated, salvaged or moved-aside file is kept as it now stands.
+  if (store->report_.outcome != OpenReport::Outcome::Opened) profileFilesChanged();
   store->folderLock_ = std::exchange(folderLock, -1);
   return store;
 }
@@ -631,7 +634,7 @@ int64_t sumOf(const std::string& key, const std::variant<int, float, std::string
   }
   if (const float* f = std::get_if<float>(&value)) {
     if (std::isnan(*f)) return rowSum(key, "float", 'n', nullptr, 0);
-    littleEndian(std::bit_cast<uint64_t>(double(*f)), number);
+    littleEndian(rt::bitCast<uint64_t>(double(*f)), number);
     return rowSum(key, "float", 'r', number, 8);
   }
   const std::string& s = std::get<std::string>(value);
@@ -701,6 +704,7 @@ void PrefStore::commitWrites() {
   for (SlotMap::iterator it : dirty_) it->second.dirty = false;
   dirty_.clear();
   unsynced_ = true;
+  profileFilesChanged();
   noteSuccess(commitFailures_, "progress saved to '" + path_ + "' again");
   if (syncFailures_ == 0) writeFailure_.clear();
 }

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "runtime/platform/profile_sync.h"
+
 namespace fs = std::filesystem;
 
 namespace rt {
@@ -519,6 +521,12 @@ Check openSession(const std::string& path, const DatabaseLayout& layout, bool cr
   }
   firstText(c.db, "PRAGMA synchronous = NORMAL", &rc);
   if (rc != SQLITE_OK) return failure(rc, "configuring it");
+  if (int pages = profileLogPages(); pages > 0) {
+    std::string limits = "PRAGMA wal_autocheckpoint = " + std::to_string(pages) +
+                         ";PRAGMA journal_size_limit = " + std::to_string(pages * 4096);
+    rc = sqlite3_exec(c.db, limits.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failure(rc, "configuring it");
+  }
 
   // A write transaction also takes the write lock now, so another program holding the
   // file is reported at the open and not at the first commit.

@@ -1,8 +1,9 @@
-// Rumble: the vibrator of a desktop: a rumble on every attached game
-// controller that supports one (SDL game controller rumble, or a haptic
-// rumble on other joysticks). Without such a device it does nothing, and it
-// never fails. Controllers are opened when first needed and closed when they
-// go away.
+// Rumble: the vibrator. On the desktop (rumble_sdl.cpp) a rumble on every
+// attached game controller that supports one (SDL game controller rumble, or a
+// haptic rumble on other joysticks); controllers are opened when first needed
+// and closed when they go away. In the browser (rumble_browser.cpp) the phone's
+// vibrator through navigator.vibrate. Without such a device it does nothing,
+// and it never fails.
 #pragma once
 
 #include <cstdint>

@@ -426,6 +426,10 @@ void CanvasPass::prepare(Canvas& canvas, Layer layer, Log& log, CanvasPassStats&
   p.hasMeshes = std::any_of(p.commands.begin(), p.commands.end(), [](const Command& c) { return c.isMesh; });
   p.ortho = Mat4::orthographic(0, canvasSize_.x, 0, canvasSize_.y, -Canvas::kDepthRange, Canvas::kDepthRange);
   p.buffer = vertices_.empty() ? 0 : streams_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
+  if (keepGeometry_)
+    p.memoryVertices.assign(vertices_.begin(), vertices_.end());
+  else if (!p.memoryVertices.empty())
+    std::vector<Vertex>().swap(p.memoryVertices);
 }
 
 void CanvasPass::addImage(const UiNode& node, const Image& image, CanvasPassStats& stats) {

@@ -33,6 +33,7 @@ class Image;
 class Log;
 class MeshRenderer;
 class Text;
+struct SoftwareFrame;
 
 struct CanvasPassStats {
   int batches = 0;  // draw calls for quads
@@ -86,6 +87,15 @@ class CanvasPass {
   // The message of a program that could not be built since the last call
   // (empty when none failed).
   std::string takeError();
+
+  // Whether prepare() keeps a copy of each canvas's geometry in main memory,
+  // for paintInSoftware().
+  void keepGeometryInMemory(bool keep) { keepGeometry_ = keep; }
+  // Paints the prepared canvases (behind the scene, then over it) into
+  // `frame`, which starts cleared, without the GL (see SoftwareFrame.h and
+  // canvas_software_paint.cpp). False when a piece cannot be painted there
+  // (no geometry kept, a sprite or model no longer cached): draw with the GL.
+  bool paintInSoftware(SoftwareFrame& frame, const Lighting& lighting) const;
 
  private:
   struct Vertex {
@@ -142,6 +152,7 @@ class CanvasPass {
     float scale = 1;
     Layer layer = kOverScene;
     bool hasMeshes = false;
+    std::vector<Vertex> memoryVertices;  // see keepGeometryInMemory()
   };
 
   void addImage(const UiNode& node, const Image& image, CanvasPassStats& stats);
@@ -164,6 +175,10 @@ class CanvasPass {
   bool useProgram(int k);
   void bindGeometry(const Prepared& p);
   void execute(const Prepared& p, CanvasPassStats& stats);
+  bool paintRowsInSoftware(SoftwareFrame& frame, const Lighting& lighting, int firstRow,
+                           int endRow) const;
+  bool paintMeshInSoftware(SoftwareFrame& frame, const Prepared& p, const Command& c,
+                           const PixelRect& clip, const Lighting& lighting) const;
 
   SpriteTextureCache& sprites_;
   GpuMeshCache& meshes_;
@@ -178,6 +193,7 @@ class CanvasPass {
   bool flipsY_ = false;
   GLuint vao_ = 0, atlasTexture_ = 0;
   bool warnedNoFont_ = false, warnedAtlasFull_ = false;
+  bool keepGeometry_ = false;
 
   // The layer being built, and the piece being made.
   Batch layer_[kKindCount];

@@ -62,6 +62,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
 
 GlRenderer::GlRenderer() = default;
 
+void GlRenderer::setPaintsColdFramesInSoftware(bool on) {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("SwiftShader") != std::string::npos;
+  paintsColdFramesInSoftware_ = on && software;
+}
+
 GlRenderer::~GlRenderer() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
@@ -77,6 +86,12 @@ void GlRenderer::render(World& world, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  // Until the driver is warm, an interface-only frame may be painted in main
+  // memory (see setPaintsColdFramesInSoftware).
+  const bool mayPaintInSoftware = paintsColdFramesInSoftware_ && !warming_ && !driverWarm_ &&
+                                  frames_ < kSoftwareFrameLimit;
+  canvasPass_->keepGeometryInMemory(mayPaintInSoftware);
+  lastInSoftware_ = false;
   // The interface is laid out first, so its opaque parts can keep the scene
   // from shading pixels they cover.
   canvasPass_->beginFrame();
@@ -89,7 +104,22 @@ void GlRenderer::render(World& world, int width, int height) {
   }
 
   Camera* camera = Camera::main(world);
-  if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
+  if (mayPaintInSoftware && !camera &&
+      sceneTarget_.prepare(GLuint(destination), width, height, false)) {
+    // Painted into the scene target's picture, which the window's copy
+    // takes as it is (see SoftwareFrame.h); the frames with a camera that
+    // follow use the same target.
+    lastInSoftware_ = softwareFrame_.reset(width, height, sceneTarget_.flipsY()) &&
+                      canvasPass_->paintInSoftware(softwareFrame_, lighting_);
+    if (lastInSoftware_) {
+      sceneTarget_.uploadPicture(softwareFrame_.bgra);
+      sceneTarget_.copyToDestination();
+    }
+    softwareFrame_.release();  // only the first frames are painted so
+  }
+  if (lastInSoftware_) {
+    // Painted: nothing more to draw.
+  } else if (camera && sceneTarget_.prepare(GLuint(destination), width, height, warming_)) {
     drawScene(world, *camera, width, height);
     // The interface goes into the target too, without its depth: the
     // rasteriser can still be drawing the scene while the interface is
@@ -163,6 +193,25 @@ bool GlRenderer::warmUp(World& world) {
   warmScene_.reset();
   driverWarm_ = true;
   return true;
+}
+
+bool GlRenderer::paintSpritesAhead(World& world) {
+  if (spritesHandedWorld_ != &world || spritesHandedForLoad_ != world.sceneLoadCount()) {
+    spritesHandedWorld_ = &world;
+    spritesHandedForLoad_ = world.sceneLoadCount();
+    std::vector<SpriteRef> unpainted;
+    forEachSpriteInWorld(world, [&](const SpriteRef& sprite) {
+      if (!sprite->isPainted()) unpainted.push_back(sprite);
+      return true;
+    });
+    spritePainter_.add(unpainted);
+  }
+  if (spritePainter_.start()) return false;  // the helper paints them
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::duration<double>(kWarmUpStepSeconds);
+  while (spritePainter_.paintOneNow())
+    if (std::chrono::steady_clock::now() - start > budget) return true;
+  return false;
 }
 
 bool GlRenderer::uploadPendingSprites(World& world) {

@@ -32,8 +32,10 @@
 #include "runtime/render/Lighting.h"
 #include "runtime/render/MeshPass.h"
 #include "runtime/render/SceneTarget.h"
+#include "runtime/render/SoftwareFrame.h"
 #include "runtime/render/SpriteTextureCache.h"
 #include "runtime/render/StreamBufferPool.h"
+#include "runtime/ui/SpritePainter.h"
 
 namespace rt {
 
@@ -83,8 +85,27 @@ class GlRenderer {
   // about to fade in) are painted and uploaded, for about kWarmUpStepSeconds
   // a call. Returns false when there was nothing left to do.
   bool warmUp(World& world);
+  // After the warm-up, in idle time: every deferred sprite the world holds
+  // that is not painted yet (the screens still to come) is handed to a
+  // helper thread that paints it ahead of its first show, once per loaded
+  // scene. Where there are no threads they are painted here, for about
+  // kWarmUpStepSeconds a call. Returns false when there is nothing left for
+  // this thread to do.
+  bool paintSpritesAhead(World& world);
   static constexpr double kWarmUpStepSeconds = 0.002;
   static constexpr int kWarmUpPixels = 4;
+
+  // Whether frames without a camera (interface only: the loading screen) are
+  // painted in main memory until the warm-up has compiled the driver's
+  // programs (at most kSoftwareFrameLimit frames), where the GL is itself a
+  // software rasteriser (Mesa's, SwiftShader): with a cold shader cache the
+  // first frame then waits for no compiled program at all (see
+  // SoftwareFrame.h). A GPU compiles its programs without such a wait, and
+  // draws faster than this. For a window; off by default.
+  void setPaintsColdFramesInSoftware(bool on);
+  static constexpr int64_t kSoftwareFrameLimit = 120;
+  // Whether the last frame was painted in main memory.
+  bool lastFramePaintedInSoftware() const { return lastInSoftware_; }
 
   Lighting& lighting() { return lighting_; }
   const RenderStats& lastFrame() const { return stats_; }
@@ -119,6 +140,12 @@ class GlRenderer {
   bool driverWarm_ = false;
   bool warming_ = false;
   bool warnedNoTarget_ = false;
+  SpritePainter spritePainter_;
+  const World* spritesHandedWorld_ = nullptr;  // the scene whose sprites went to the painter
+  int spritesHandedForLoad_ = -1;
+  bool paintsColdFramesInSoftware_ = false;
+  bool lastInSoftware_ = false;
+  SoftwareFrame softwareFrame_;
   struct Draw {
     const MeshRenderer* renderer;
     const GpuMeshCache::Entry* mesh;

@@ -38,6 +38,9 @@ class MeshPass {
   // The message of a program that could not be built since the last call
   // (empty when none failed).
   std::string takeError();
+  // The highlight's colour and power, as the shaders' u_specular (the
+  // patterned program tints the highlight per pixel).
+  static Vec4 specularOf(const Material& m, Color light, bool tintPerPixel);
 
  private:
   struct Slots {
@@ -62,8 +65,6 @@ class MeshPass {
   Frame frame_;
   std::string error_;
   Slots vertexLit_, pixelLit_, patternLit_;
-  // The highlight's colour and power, as the shaders' u_specular.
-  static Vec4 specularOf(const Material& m, Color light, bool tintPerPixel);
   Slots* current_ = nullptr;
   Color light_;
   bool mirrored_ = false;

@@ -1,6 +1,8 @@
 #include "runtime/render/SceneTarget.h"
 
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace rt {
 
@@ -80,6 +82,7 @@ bool SceneTarget::allocate(int width, int height, bool bgra) {
   if (!complete) return false;
   capacityWidth_ = width;
   capacityHeight_ = height;
+  bgra_ = bgra;
   depthSlices_.reset();  // a new buffer holds anything
   return true;
 }
@@ -92,6 +95,20 @@ void SceneTarget::bindColourOnly() const {
 void SceneTarget::bindWithDepth() const {
   glBindFramebuffer(GL_FRAMEBUFFER, withDepth_);
   glViewport(0, 0, width_, height_);
+}
+
+void SceneTarget::uploadPicture(const uint8_t* bgra) const {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (bgra_) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, kBgra, GL_UNSIGNED_BYTE, bgra);
+  } else {
+    std::vector<uint8_t> rgba(bgra, bgra + size_t(width_) * size_t(height_) * 4);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneTarget::copyToDestination() const {

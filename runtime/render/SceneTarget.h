@@ -15,6 +15,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/math/math.h"
 #include "runtime/render/DepthSlices.h"
 
@@ -42,6 +45,11 @@ class SceneTarget {
   DepthSlices::Slice nextDepthSlice() { return depthSlices_.next(); }
   // Something was drawn with depth outside the slices: the next frame clears.
   void depthDisturbed() { depthSlices_.reset(); }
+  // Sets the frame's width x height pixels to a picture painted in main
+  // memory: 4 bytes a pixel in the order blue, green, red, alpha, rows from
+  // the top when flipsY() (as the copy to the window wants them), from the
+  // bottom otherwise.
+  void uploadPicture(const uint8_t* bgra) const;
   // Copies the frame's width x height pixels to the destination and binds it.
   void copyToDestination() const;
 
@@ -57,6 +65,7 @@ class SceneTarget {
   GLuint destination_ = 0;
   int width_ = 0, height_ = 0;
   bool flipY_ = false;
+  bool bgra_ = false;
   DepthSlices depthSlices_;
 };
 

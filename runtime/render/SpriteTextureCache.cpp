@@ -40,6 +40,12 @@ GLuint SpriteTextureCache::get(const SpriteRef& sprite) {
   return t;
 }
 
+SpriteRef SpriteTextureCache::spriteOf(GLuint texture) const {
+  for (const auto& [id, e] : entries_)
+    if (e.texture == texture) return e.source.lock();
+  return nullptr;
+}
+
 void SpriteTextureCache::collectGarbage() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.source.expired()) {

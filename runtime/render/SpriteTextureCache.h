@@ -23,6 +23,9 @@ class SpriteTextureCache {
   GLuint get(const SpriteRef& sprite);
   GLuint white() const { return white_; }
   bool contains(const Sprite& sprite) const { return entries_.count(sprite.id()) != 0; }
+  // The sprite a texture of this cache was made from; nullptr when it is
+  // gone or the texture is not one of them.
+  SpriteRef spriteOf(GLuint texture) const;
   void collectGarbage();
   size_t uploads() const { return uploads_; }
 

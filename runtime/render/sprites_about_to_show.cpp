@@ -19,4 +19,9 @@ void forEachSpriteAboutToShow(World& world, const std::function<bool(const Sprit
   }
 }
 
+void forEachSpriteInWorld(World& world, const std::function<bool(const SpriteRef&)>& visit) {
+  for (Image* image : world.findObjectsOfType<Image>(true))
+    if (const SpriteRef& sprite = image->sprite(); sprite && !visit(sprite)) return;
+}
+
 }  // namespace rt

@@ -17,4 +17,8 @@ class World;
 // than once) until it returns false.
 void forEachSpriteAboutToShow(World& world, const std::function<bool(const SpriteRef&)>& visit);
 
+// Every sprite an image of the world holds, shown or not (screens that are
+// switched off, widgets on inactive objects), the same way.
+void forEachSpriteInWorld(World& world, const std::function<bool(const SpriteRef&)>& visit);
+
 }  // namespace rt

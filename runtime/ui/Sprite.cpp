@@ -59,6 +59,7 @@ std::vector<uint8_t>& Sprite::painted() const {
       if (deferred_->paint) deferred_->paint(canvas);
       pixels_ = std::move(canvas.pixels_);
       deferred_->paint = nullptr;  // what it captured is no longer needed
+      deferred_->done.store(true, std::memory_order_release);
     });
   }
   return pixels_;

@@ -11,6 +11,7 @@
 // it has at start-up and pay only for the ones that are shown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,8 @@ class Sprite {
   // The size an Image takes from setNativeSize(): one canvas unit per pixel.
   Vec2 nativeSize() const { return {float(width_), float(height_)}; }
 
+  // False for a deferred sprite whose pixels were never read (not painted yet).
+  bool isPainted() const { return !deferred_ || deferred_->done.load(std::memory_order_acquire); }
   const std::vector<uint8_t>& pixels() const { return painted(); }
   std::vector<uint8_t>& pixels() { return painted(); }
   // The 4 bytes of pixel (x, y), row 0 at the bottom. No bounds check beyond
@@ -72,6 +75,7 @@ class Sprite {
   struct Deferred {
     std::once_flag once;
     Painter paint;
+    std::atomic<bool> done{false};
   };
 
   static uint64_t nextId();

@@ -38,6 +38,7 @@ struct Window {
   const char* name;
   int width, height;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
 
 struct Picture {
   std::vector<uint8_t> rgb;

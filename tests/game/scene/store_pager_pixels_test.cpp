@@ -35,6 +35,7 @@ struct Window {
   const char* name;
   int width, height;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
 
 struct Frame {
   std::vector<uint8_t> rgb;  // rows from the top

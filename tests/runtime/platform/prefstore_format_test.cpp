@@ -72,6 +72,7 @@ struct MigrationCase {
   std::function<void(const std::string& path)> prepare;
   Outcome expect;
 };
+void PrintTo(const MigrationCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs `sql` on the database in a process that is then killed: the change stays in the log.
 void runSqlAndDie(const std::string& path, const std::string& sql) {
@@ -179,6 +180,7 @@ struct ValueDamage {
   const char* readBack;  // "kind value" the store gives after the open
   bool repaired;
 };
+void PrintTo(const ValueDamage& c, std::ostream* os) { *os << c.name; }
 
 std::string bytesOf(std::initializer_list<int> bytes) {
   std::string out;

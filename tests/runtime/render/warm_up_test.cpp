@@ -3,6 +3,9 @@
 // need without touching the ones no canvas shows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app/demo_scene.h"
@@ -76,6 +79,37 @@ TEST_F(WarmUpTest, PaintsTheSpritesOfShownCanvasesOnly) {
   EXPECT_EQ(painted[0], 1);
   EXPECT_EQ(painted[1], 0);
   EXPECT_EQ(painted[2], 0);
+}
+
+TEST_F(WarmUpTest, AfterwardsPaintsTheSpritesOfScreensStillToComeAhead) {
+  std::atomic<int> painted[3] = {0, 0, 0};
+  auto image = [&](Canvas& canvas, int which) -> Image& {
+    RectTransform& r = RectTransform::create(world, "image", &canvas.object());
+    r.setSize({100, 100});
+    Image& i = r.object().addComponent<Image>();
+    i.setSprite(Sprite::deferred("picture", 8, 8, [&painted, which](Sprite&) { ++painted[which]; }));
+    return i;
+  };
+  Canvas& shown = Canvas::create(world, "shown");
+  Canvas& hidden = Canvas::create(world, "hidden");
+  hidden.setEnabled(false);
+  image(shown, 0);
+  image(hidden, 1);
+  image(shown, 2).object().setActive(false);
+  ASSERT_TRUE(warmUpFully());
+
+  // Handed to the helper thread (or, without threads, painted here a few
+  // at a time), each once.
+  for (int i = 0; i < 1000 && renderer().paintSpritesAhead(world); ++i) {
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((painted[1] == 0 || painted[2] == 0) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(painted[0], 1);
+  EXPECT_EQ(painted[1], 1);
+  EXPECT_EQ(painted[2], 1);
+  EXPECT_FALSE(renderer().paintSpritesAhead(world)) << "nothing new in the same scene";
+  EXPECT_EQ(painted[1], 1);
 }
 
 }  // namespace
