@@ -17,6 +17,7 @@
 #include "app/replay.h"
 #include "app/salvage_rules.h"
 #include "game/autoplay/autoplay_run.h"
+#include "game/core/class_wide.h"
 #include "game/core/pref_keys.h"
 #include "game/core/platform_services.h"
 #include "runtime/loop/headless_loop.h"
@@ -234,6 +235,9 @@ int runLoop(rt::World& world, const AppOptions& o) {
 }  // namespace
 
 int runApp(const AppOptions& given) {
+  // A launch starts every class-wide value afresh, also when one process runs
+  // the game more than once (the heap benchmark).
+  game::ClassWide::resetAll();
   AppOptions o = given;
   // A replay brings its own seed and game options, and runs headless.
   std::unique_ptr<ReplayPlayer> player;

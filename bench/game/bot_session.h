@@ -12,7 +12,7 @@
 #include "game/autoplay/jump_forecast.h"
 #include "game/autoplay/taps.h"
 #include "runtime/audio/AudioSystem.h"
-#include "tests/game/autoplay/autoplay_fixture.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace bench {
 

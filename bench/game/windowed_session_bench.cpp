@@ -23,7 +23,7 @@
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/loop/synthetic_touch.h"
 #include "runtime/loop/windowed_loop.h"
-#include "tests/game/autoplay/autoplay_fixture.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace {
 

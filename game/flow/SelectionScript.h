@@ -3,6 +3,7 @@
 // it activate once everything is loaded.
 #pragma once
 
+#include "game/core/class_wide.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
 
@@ -14,6 +15,8 @@ class SelectionScript : public rt::Behaviour {
   // Set 1.5 s after the first play scene starts (cameraFollow::startWaitr) and
   // never cleared: home-screen input is ignored until then, once per launch.
   static inline bool canStartGame = false;
+  static inline const bool classWide =
+      ClassWide::keep("SelectionScript", {{"canStartGame", canStartGame}});
 
   rt::Ref<rt::Image> loadingImg;
 

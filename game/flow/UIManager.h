@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/class_wide.h"
 #include "game/core/floating_text.h"
 #include "runtime/render/Material.h"
 #include "runtime/scene/World.h"
@@ -46,6 +47,17 @@ class UIManager : public rt::Behaviour {
   static inline bool doubleCoinRewardBool = false;
   static inline bool openChestRewarddBool = false;
   static inline bool chestCoinDoubleRewardBool = false;
+  static inline const bool classWide =
+      ClassWide::keep("UIManager", {{"isSound", isSound},
+                                    {"isVibrate", isVibrate},
+                                    {"currentScore", currentScore},
+                                    {"lvlContClear", lvlContClear},
+                                    {"isafterads", isafterads},
+                                    {"isafterspin", isafterspin},
+                                    {"shieldBool", shieldBool},
+                                    {"doubleCoinRewardBool", doubleCoinRewardBool},
+                                    {"openChestRewarddBool", openChestRewarddBool},
+                                    {"chestCoinDoubleRewardBool", chestCoinDoubleRewardBool}});
 
   // ---- level (set by setLevel and creation) ----
   int circleCount = 10;

@@ -1,6 +1,7 @@
 // AdTimeSpan: the cooldown that spaces out interstitial advertisements.
 #pragma once
 
+#include "game/core/class_wide.h"
 #include "game/rewards/Cooldown.h"
 #include "runtime/scene/World.h"
 
@@ -9,6 +10,7 @@ namespace game {
 class AdTimeSpan : public rt::Behaviour {
  public:
   static inline rt::Ref<AdTimeSpan> Instance;
+  static inline const bool classWide = ClassWide::keep("AdTimeSpan", {{"Instance", Instance}});
   static constexpr const char* NextSpinRewardTime = "Ad_TimeSpan_TIME";
   int IntervalHours = 0;
   int IntervalMinutes = 1;

@@ -4,6 +4,7 @@
 // ignored, and a doubling video that finishes afterwards pays nothing.
 #pragma once
 
+#include "game/core/class_wide.h"
 #include "game/rewards/cooldown_member.h"
 
 namespace game {
@@ -13,6 +14,8 @@ class DailyRewardController : public CooldownMember<DailyRewardController> {
   static constexpr const char* kKey = "OVARO_NEXT_DAILY_REWARD_TIME";
   static constexpr const char* NextRewardTimePPK = kKey;
   static inline bool isboublereward = false;  // video request flag
+  static inline const bool classWide = ClassWide::keep(
+      "DailyRewardController", {{"Instance", Instance}, {"isboublereward", isboublereward}});
   rt::Ref<rt::SceneObject> giftBtn;  // child 0 its countdown, child 1 its ready mark
   rt::Ref<rt::SceneObject> rewardCanvas;
   rt::Ref<rt::SceneObject> noThanks, adBtn, continueBtn, valTxt;

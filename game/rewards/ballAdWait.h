@@ -2,6 +2,7 @@
 // which opens the store on the video page and rolls a view for a video ball.
 #pragma once
 
+#include "game/core/class_wide.h"
 #include "game/rewards/cooldown_member.h"
 
 namespace game {
@@ -12,6 +13,8 @@ class ballAdWait : public CooldownMember<ballAdWait> {
   static constexpr const char* NextSpinRewardTime = kKey;
   static constexpr const char* kReadyText = "Win a Ball";
   static inline bool winball = false;  // video request flag
+  static inline const bool classWide =
+      ClassWide::keep("ballAdWait", {{"Instance", Instance}, {"winball", winball}});
   int checkBallInt = 0;
 
   void onEnable() override;

@@ -9,6 +9,7 @@
 // controller's handlers replace the ones before.
 #pragma once
 
+#include "game/core/class_wide.h"
 #include "game/core/services.h"
 #include "runtime/scene/World.h"
 
@@ -17,6 +18,7 @@ namespace game {
 class AdmobController : public rt::Behaviour {
  public:
   static inline rt::Ref<AdmobController> instance;
+  static inline const bool classWide = ClassWide::keep("AdmobController", {{"instance", instance}});
   PrimaryAdSdk::Handle bannerView = 0;
   PrimaryAdSdk::Handle interstitial = 0;
   PrimaryAdSdk* rewardBasedVideo = nullptr;  // the SDK's service, once taken

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/core/class_wide.h"
 #include "game/core/services.h"
 #include "runtime/scene/World.h"
 
@@ -17,6 +18,7 @@ class AdsCotroller : public rt::Behaviour {
   std::string IOSBannerID = "unused-placeholder";
   std::string IOSInterstitialID = "unused-placeholder";
   static inline rt::Ref<AdsCotroller> instance;
+  static inline const bool classWide = ClassWide::keep("AdsCotroller", {{"instance", instance}});
   PrimaryAdSdk::Handle bannerView = 0;
   PrimaryAdSdk::Handle interstitial = 0;
   AdRequest request;

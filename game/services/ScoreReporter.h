@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/core/class_wide.h"
 #include "runtime/scene/World.h"
 
 namespace game {
@@ -17,6 +18,7 @@ class ScoreReporter : public rt::Behaviour {
   std::string leaderboardName = "leaderboard_levels";
   std::string leaderboardName2 = "leaderboard_score";
   static inline rt::Ref<ScoreReporter> Instance;
+  static inline const bool classWide = ClassWide::keep("ScoreReporter", {{"Instance", Instance}});
 
   void awake() override;
   void onEnable() override;

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "game/core/class_wide.h"
 #include "game/core/services.h"
 #include "runtime/scene/World.h"
 
@@ -28,6 +29,8 @@ class demoads : public rt::Behaviour {
   // A video was shown and its result has not come yet (class-wide: the
   // result may arrive after the scene that asked was reloaded).
   static inline bool resultPending = false;
+  static inline const bool classWide =
+      ClassWide::keep("demoads", {{"resultPending", resultPending}});
 
   void awake() override;
   void start() override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/class_wide.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Sprite.h"
@@ -22,6 +23,8 @@ class SoundManager;
 class cameraFollow : public rt::Behaviour {
  public:
   static inline bool isRewardedvideo = false;
+  static inline const bool classWide =
+      ClassWide::keep("cameraFollow", {{"isRewardedvideo", isRewardedvideo}});
 
   rt::Ref<rt::SceneObject> target;   // the ball being played
   float smoothSpeed = 0.125f;        // share of the remaining distance per frame

@@ -23,6 +23,14 @@ namespace rt {
 
 enum class WaitKind { None, Seconds, Frame, PhysicsStep };
 
+// A started routine's life in the scheduler: Waiting (suspended at a
+// co_await) -> Running (its step runs now) -> Waiting again, or Finished (it
+// returned, or was stopped while waiting: its coroutine frame is gone). A stop
+// asked for while its step runs (the routine deactivates its own object) makes
+// it Stopping: the frame is destroyed once the step returns, never under its
+// own feet.
+enum class RoutineState { Waiting, Running, Stopping, Finished };
+
 class StepRoutine {
  public:
   struct promise_type {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace rt {
 
@@ -26,9 +28,14 @@ struct World::Routine {
   const Behaviour* ownerRaw;
   StepRoutine::Handle handle;
   int64_t waitStep = 0;  // physics step count when it began waiting for a step
-  bool running = false;
-  bool stopRequested = false;
-  bool done = false;
+  RoutineState state = RoutineState::Waiting;
+
+  // Ends the routine now: only while it is not running.
+  void finish() {
+    if (handle) handle.destroy();
+    handle = {};
+    state = RoutineState::Finished;
+  }
 };
 
 World::World() = default;
@@ -52,6 +59,13 @@ WorldSystem* World::pausingSystem() const {
   return nullptr;
 }
 
+void World::misuse(std::string_view message) {
+  log_.error(message);
+  if (!stopOnMisuse_) return;
+  std::fprintf(stderr, "%.*s\n", int(message.size()), message.data());
+  std::abort();
+}
+
 void World::runPausedFrame(WorldSystem& cover, float seconds) {
   ++pausedFrames_;
   if (std::isfinite(seconds) && seconds > 0) pausedSeconds_ += seconds;
@@ -62,6 +76,16 @@ void World::runPausedFrame(WorldSystem& cover, float seconds) {
 }
 
 void World::frame(float unscaledSeconds) {
+  if (inFrame_) {
+    // Stage 5 would free objects whose hooks are still on the stack.
+    return misuse("frame during a frame: only the main loop runs frames");
+  }
+  struct FrameScope {
+    bool& flag;
+    explicit FrameScope(bool& f) : flag(f) { flag = true; }
+    ~FrameScope() { flag = false; }
+  } scope(inFrame_);
+
   // 0. A system that covers the screen takes the frame; the game stands still.
   if (WorldSystem* cover = pausingSystem()) return runPausedFrame(*cover, unscaledSeconds);
 
@@ -157,6 +181,16 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* World::instantiate(std::string_view path, SceneObject* parent) {
+  return instantiateTemplate(path, parent, nullptr);
+}
+
+SceneObject* World::instantiate(std::string_view path, Vec3 position, Quat rotation) {
+  Placement at{position, rotation};
+  return instantiateTemplate(path, nullptr, &at);
+}
+
+SceneObject* World::instantiateTemplate(std::string_view path, SceneObject* parent,
+                                        const Placement* at) {
   auto it = templates_.find(std::string(path));
   if (it == templates_.end()) {
     log_.error("no template named \"" + std::string(path) + "\"");
@@ -168,22 +202,11 @@ SceneObject* World::instantiate(std::string_view path, SceneObject* parent) {
   SceneObject& root = createObject(base, parent);
   it->second(*this, root);
   root.setName(root.name() + kCloneSuffix);
-  endBuild();
-  return &root;
-}
-
-SceneObject* World::instantiate(std::string_view path, Vec3 position, Quat rotation) {
-  auto it = templates_.find(std::string(path));
-  if (it == templates_.end()) return instantiate(path);
-  // Placed before awake runs, as a copy made at a place would be.
-  auto slash = path.rfind('/');
-  std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  beginBuild();
-  SceneObject& root = createObject(base, nullptr);
-  it->second(*this, root);
-  root.setName(root.name() + kCloneSuffix);
-  root.transform().setPosition(position);
-  root.transform().setRotation(rotation);
+  if (at) {
+    // Placed before awake runs, as a copy made at a place would be.
+    root.transform().setPosition(at->position);
+    root.transform().setRotation(at->rotation);
+  }
   endBuild();
   return &root;
 }
@@ -470,15 +493,13 @@ void World::startRoutine(Behaviour& owner, StepRoutine routine) {
 }
 
 bool World::resumeOne(Routine& r) {
-  r.running = true;
+  r.state = RoutineState::Running;
   r.handle.resume();
-  r.running = false;
-  if (r.handle.done() || r.stopRequested) {
-    r.handle.destroy();
-    r.handle = {};
-    r.done = true;
+  if (r.handle.done() || r.state == RoutineState::Stopping) {
+    r.finish();
     return false;
   }
+  r.state = RoutineState::Waiting;
   auto& p = r.handle.promise();
   p.notBeforeFrame = time_.frameCount + 1;
   if (p.wait == WaitKind::Seconds) p.until = time_.time + p.seconds;
@@ -490,7 +511,7 @@ void World::resumeRoutines(WaitKind kind) {
   size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     Routine& r = *routines_[i];
-    if (r.done || r.running || r.stopRequested) continue;
+    if (r.state != RoutineState::Waiting) continue;
     Behaviour* b = r.owner.get();
     if (!b || !b->object().activeInHierarchy()) continue;
     auto& p = r.handle.promise();
@@ -506,9 +527,9 @@ void World::resumeRoutines(WaitKind kind) {
   }
   if (kind == WaitKind::Frame) {
     std::erase_if(routines_, [](auto& r) {
-      if (r->done) return true;
-      if (!r->owner && !r->running) {
-        r->handle.destroy();
+      if (r->state == RoutineState::Finished) return true;
+      if (!r->owner && r->state == RoutineState::Waiting) {
+        r->finish();
         return true;
       }
       return false;
@@ -518,20 +539,20 @@ void World::resumeRoutines(WaitKind kind) {
 
 void World::stopRoutines(const Behaviour& owner) {
   for (auto& r : routines_) {
-    if (r->done || r->ownerRaw != &owner) continue;
-    if (r->running) {
-      r->stopRequested = true;  // destroyed once its current step returns
-    } else {
-      r->handle.destroy();
-      r->handle = {};
-      r->done = true;
-    }
+    if (r->ownerRaw != &owner) continue;
+    if (r->state == RoutineState::Waiting)
+      r->finish();
+    else if (r->state == RoutineState::Running)
+      r->state = RoutineState::Stopping;  // destroyed once its current step returns
   }
 }
 
 size_t World::runningRoutineCount() const {
   return size_t(std::count_if(routines_.begin(), routines_.end(),
-                              [](auto& r) { return !r->done && !r->stopRequested; }));
+                              [](auto& r) {
+                                return r->state == RoutineState::Waiting ||
+                                       r->state == RoutineState::Running;
+                              }));
 }
 
 // ---------------------------------------------------------------- destruction
@@ -693,9 +714,20 @@ void World::advanceAsyncLoads() {
   std::erase_if(asyncLoads_, [](auto& l) { return l->done_; });
 }
 
-void World::loadSceneNow(int buildIndex) { activateScene(buildIndex); }
+void World::loadSceneNow(int buildIndex) {
+  if (inFrame_) {
+    // The running stage still holds the scene's objects.
+    misuse("loadSceneNow during a frame: use loadScene");
+    loadScene(buildIndex);
+    return;
+  }
+  activateScene(buildIndex);
+}
 
 void World::unloadAll() {
+  if (inFrame_) {
+    return misuse("unloadAll during a frame: call it after the last frame (quit ends the loop)");
+  }
   requestedLoad_ = -1;
   asyncLoads_.clear();
   unloadScene(current_.id);

@@ -135,6 +135,15 @@ class World {
   void setFrameCommit(std::function<void()> commit) { frameCommit_ = std::move(commit); }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // True while frame() runs (a game frame or a paused frame), hooks included.
+  bool inFrame() const { return inFrame_; }
+  // A call that would break a running frame (loadSceneNow, unloadAll, a frame
+  // inside a frame) is a programming error: its message, which names the
+  // safe call, goes to the log as an error, and then the process stops
+  // (debug builds, and tests that show the check) or the call is refused as
+  // its message says and the game goes on (release builds: a player keeps
+  // playing).
+  void setStopOnMisuse(bool stop) { stopOnMisuse_ = stop; }
 
   // ---- objects ----
   // A new empty object in the current scene, under `parent` when given.
@@ -191,10 +200,14 @@ class World {
   // Starts loading in the background; activation replaces the current scene at
   // the end of the first frame in which the load is ready and allowed.
   std::shared_ptr<AsyncSceneLoad> loadSceneAsync(int buildIndex);
-  // Builds and activates a scene at once (for start-up and tests).
+  // Builds and activates a scene at once (for start-up and tests), between
+  // frames only: during a frame it is a misuse (see setStopOnMisuse), and
+  // when the process goes on the load waits for the end of the frame, as
+  // loadScene's does.
   void loadSceneNow(int buildIndex);
   // Unloads every scene, survivors included, running their onDestroy hooks
-  // (shutdown: call it while the services the behaviours use still exist).
+  // (shutdown: call it while the services the behaviours use still exist),
+  // between frames only: during a frame it is a misuse, refused.
   void unloadAll();
   int activeBuildIndex() const { return activeBuildIndex_; }
   int activeSceneId() const { return currentSceneId_; }
@@ -253,6 +266,16 @@ class World {
     double due;
   };
 
+  // Logs a misuse, and stops the process when stopOnMisuse_ is on.
+  void misuse(std::string_view message);
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+  };
+  // Both instantiate calls: a copy of the template under `parent`, placed at
+  // `at` (world space) when given.
+  SceneObject* instantiateTemplate(std::string_view path, SceneObject* parent,
+                                   const Placement* at);
   WorldSystem* pausingSystem() const;
   void runPausedFrame(WorldSystem& cover, float seconds);
   Scene& sceneOf(const SceneObject& o) { return o.sceneId_ == 0 ? survivors_ : current_; }
@@ -286,6 +309,12 @@ class World {
   Input input_;
   Screen screen_;
   bool quitRequested_ = false;
+  bool inFrame_ = false;
+#ifdef NDEBUG
+  bool stopOnMisuse_ = false;
+#else
+  bool stopOnMisuse_ = true;
+#endif
   std::function<void(World&)> frameStartHook_;
   std::function<void()> frameCommit_;
   int64_t pausedFrames_ = 0;

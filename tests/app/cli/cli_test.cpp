@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/replay.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

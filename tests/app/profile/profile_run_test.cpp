@@ -17,10 +17,13 @@
 #include <sstream>
 #include <string>
 
-#include "tests/runtime/platform/prefstore_fixture.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/prefstore_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
+
+using ::test::readFile;
 
 namespace fs = std::filesystem;
 
@@ -61,12 +64,6 @@ Result run(const std::string& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
   waitpid(pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
-}
-
-std::string readFile(const std::string& path) {
-  std::stringstream content;
-  content << std::ifstream(path, std::ios::binary).rdbuf();
-  return content.str();
 }
 
 std::map<std::string, std::string> snapshot(const std::string& folder) {

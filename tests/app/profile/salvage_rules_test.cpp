@@ -11,10 +11,13 @@
 #include <string>
 
 #include "runtime/scene/Log.h"
-#include "tests/runtime/platform/prefstore_fixture.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/prefstore_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
+
+using ::test::readFile;
 
 using Entry = rt::PrefStore::Entry;
 
@@ -77,12 +80,6 @@ TEST(SalvageRules, EachKindOfKeyKeepsWhatThePlayerReached) {
     const Entry& kept = app::mergeSalvagedPrefs(p.first, p.second);
     EXPECT_EQ(&kept, p.keepsSecond ? &p.second : &p.first) << p.why;
   }
-}
-
-std::string readFile(const std::string& path) {
-  std::stringstream content;
-  content << std::ifstream(path, std::ios::binary).rdbuf();
-  return content.str();
 }
 
 // Through a real damaged file: two rows for a ball key and for a time key, as a row

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "autoplay_fixture.h"
 #include "game/core/ball_keys.h"
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
 #include "runtime/platform/PrefStore.h"
+#include "tests/support/autoplay_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace game {

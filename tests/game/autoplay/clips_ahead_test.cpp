@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "autoplay_fixture.h"
 #include "game/sound/SoundManager.h"
 #include "runtime/audio/AudioSystem.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace game {
 namespace {

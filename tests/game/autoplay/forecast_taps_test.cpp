@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "autoplay_fixture.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace game {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/autoplay/jump_forecast.h"
 #include "game/ball/spikeRotate.h"
 #include "runtime/physics/RigidBody.h"
-#include "tests/game/play/play_fixture.h"
+#include "tests/support/play_fixture.h"
 
 namespace game {
 namespace {

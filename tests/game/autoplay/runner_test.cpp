@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "autoplay_fixture.h"
+#include "game/core/class_wide.h"
 #include "game/core/platform_services.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/platform/AdNetwork.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/Random.h"
-#include "tests/game/support/tower_walls.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/autoplay_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tower_walls.h"
 
 namespace game {
 namespace {
@@ -243,7 +244,7 @@ struct RealAdsWorld {
   std::unique_ptr<PlatformServices> services;
 
   explicit RealAdsWorld(const char* adsMode = "interactive", float adSeconds = 1.0f) {
-    test::resetClassWideState();
+    ClassWide::resetAll();
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     std::string error;
@@ -262,7 +263,7 @@ struct RealAdsWorld {
   // The scene's objects go while the services they call are still there.
   ~RealAdsWorld() {
     world.unloadAll();
-    test::resetClassWideState();
+    ClassWide::resetAll();
   }
 };
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "autoplay_fixture.h"
 #include "game/core/ball_keys.h"
 #include "runtime/platform/PrefStore.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace game {
 namespace {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "autoplay_fixture.h"
 #include "game/core/ball_keys.h"
 #include "runtime/platform/PrefStore.h"
+#include "tests/support/autoplay_fixture.h"
 
 namespace game {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fake_clock.h"
 #include "game/core/date_binary.h"
 #include "tests/support/case_names.h"
+#include "tests/support/fake_clock.h"
 
 namespace game {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/core/platform_services.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "flow_world.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "flow_world.h"
 #include "runtime/physics/RigidBody.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

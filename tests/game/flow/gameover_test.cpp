@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "flow_world.h"
 #include "runtime/physics/RigidBody.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "flow_world.h"
 #include "runtime/platform/LocalGameServices.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "flow_world.h"
 #include "game/scene/loading_scene.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {
@@ -23,7 +23,6 @@ struct LastFill : rt::Behaviour {
 
 TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
   test::GameWorld g;
-  test::resetLaunchState();
   rt::World& w = *g.world;
   w.system<rt::EventSystem>();
   w.registerScene(0, "loading", [](rt::World& world) { buildLoadingScene(world); });
@@ -58,7 +57,6 @@ TEST(LoadingScene, ItsBarNeverStopsShortOfFullAndThePlaySceneTakesOver) {
   w.frame();
   EXPECT_TRUE(test::shown(ui->homeCanvas)) << "the game opens on the home screen";
   EXPECT_EQ(g.prefs().getInt(keys::kLevel), 1);
-  test::resetLaunchState();
 }
 
 }  // namespace

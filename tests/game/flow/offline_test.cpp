@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "flow_world.h"
 #include "game/store/storeScroll.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

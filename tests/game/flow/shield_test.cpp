@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "flow_world.h"
 #include "game/ball/spikeRotate.h"
 #include "runtime/render/TrailRenderer.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

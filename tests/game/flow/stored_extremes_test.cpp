@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "flow_world.h"
 #include "game/core/ball_keys.h"
 #include "game/core/date_binary.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

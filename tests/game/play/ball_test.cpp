@@ -4,11 +4,11 @@
 
 #include "game/ball/spikeRotate.h"
 #include "game/flow/coinMover.h"
-#include "play_fixture.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/SphereCollider.h"
 #include "runtime/render/MeshRenderer.h"
-#include "tests/game/support/tower_walls.h"
+#include "tests/support/play_fixture.h"
+#include "tests/support/tower_walls.h"
 
 namespace game {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/ball/spikeRotate.h"
-#include "play_fixture.h"
 #include "runtime/geometry/Mesh.h"
 #include "runtime/physics/PhysicsSystem.h"
 #include "runtime/physics/SphereCollider.h"
+#include "tests/support/play_fixture.h"
 
 namespace game::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "play_fixture.h"
 #include "tests/support/case_names.h"
+#include "tests/support/play_fixture.h"
 
 namespace game {
 namespace {

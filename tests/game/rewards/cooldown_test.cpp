@@ -4,7 +4,7 @@
 #include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/Cooldown.h"
 #include "game/rewards/spinWait.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {
@@ -113,7 +113,6 @@ TEST(CooldownMembers, SecondInstanceRemovesItselfAndReadyLabelShows) {
   g.frames(1);
   EXPECT_EQ(label.text(), "59:59") << "6 hours less a moment, hours not shown";
   EXPECT_FALSE(first.object().child(2)->activeSelf());
-  spinWait::Instance.reset();
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "runtime/platform/Preferences.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/support/game_scene_parts.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_scene_parts.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {
@@ -67,7 +67,6 @@ struct DailyGiftTest : ::testing::Test {
     g.frames(1);
     return g.prefs().getInt(keys::kCoin);
   }
-  void TearDown() override { DailyRewardController::Instance.reset(); }
 };
 
 TEST_F(DailyGiftTest, FreshProfileOffersTheGiftAndCollectPaysFiftyOnce) {

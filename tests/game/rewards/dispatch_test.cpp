@@ -3,13 +3,13 @@
 #include "game/core/pref_keys.h"
 #include "game/rewards/AdTimeSpan.h"
 #include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/services/AdsCotroller.h"
 #include "game/services/demoads.h"
 #include "game/store/cameraFollow.h"
-#include "tests/game/support/game_scene_parts.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_scene_parts.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {
@@ -21,19 +21,6 @@ struct DispatchTest : ::testing::Test {
   AdTimeSpan& span = g.world->createObject("span").addComponent<AdTimeSpan>();
 
   void SetUp() override { g.frames(1); }
-  void TearDown() override {
-    clearAll();
-    AdTimeSpan::Instance.reset();
-    AdsCotroller::instance.reset();
-  }
-  static void clearAll() {
-    UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
-    UIManager::doubleCoinRewardBool = UIManager::openChestRewarddBool = false;
-    UIManager::chestCoinDoubleRewardBool = false;
-    cameraFollow::isRewardedvideo = false;
-    ballAdWait::winball = DailyRewardController::isboublereward = AdWait::storeballadbool = false;
-    demoads::resultPending = false;
-  }
 };
 
 TEST_F(DispatchTest, ResultArrivesLaterAndNotInsideTheRequest) {

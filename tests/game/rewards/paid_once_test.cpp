@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/autoplay/screen_reading.h"
 #include "game/core/ball_keys.h"
 #include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/store/storeScroll.h"
-#include "game/autoplay/screen_reading.h"
 #include "tests/game/rewards/real_ads_play.h"
-#include "tests/game/support/game_scene_parts.h"
+#include "tests/support/game_scene_parts.h"
 
 namespace game {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "game/core/platform_services.h"
 #include "runtime/platform/AdNetwork.h"
-#include "tests/game/rewards/screens_play.h"
+#include "tests/support/screens_play.h"
 
 namespace game::test {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "app_session.h"
+#include "tests/support/app_session.h"
 
 namespace game {
 namespace {

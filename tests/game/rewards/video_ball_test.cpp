@@ -9,10 +9,12 @@
 #include <numeric>
 
 #include "game/core/ball_keys.h"
+#include "game/rewards/AdWait.h"
+#include "game/rewards/ballAdWait.h"
 #include "game/store/StoreManager.h"
 #include "game/store/storeScroll.h"
-#include "screens_play.h"
-#include "tests/game/support/game_scene_parts.h"
+#include "tests/support/game_scene_parts.h"
+#include "tests/support/screens_play.h"
 
 namespace game {
 namespace {

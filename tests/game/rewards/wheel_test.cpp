@@ -4,8 +4,8 @@
 
 #include "game/core/pref_keys.h"
 #include "game/rewards/FortuneWheelManager.h"
-#include "tests/game/support/game_scene_parts.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_scene_parts.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {
@@ -115,7 +115,6 @@ TEST(WheelOpening, OpeningTheWheelUsesTheFreeTurnSpunOrNot) {
   EXPECT_NE(wait.timeDisplayText->text(), "Claim");
   wait.claimAd();  // the label no longer reads "Claim": nothing opens
   EXPECT_FALSE(ui.spinCanvas->activeSelf());
-  spinWait::Instance.reset();
 }
 
 }  // namespace

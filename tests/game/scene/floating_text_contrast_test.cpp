@@ -27,7 +27,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

@@ -13,7 +13,7 @@
 #include "runtime/physics/RigidBody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/flow/flow_world.h"
+#include "tests/support/flow_world.h"
 
 namespace game {
 namespace {

@@ -27,7 +27,7 @@
 #include "runtime/loop/headless_loop.h"
 #include "runtime/platform/LocalGameServices.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

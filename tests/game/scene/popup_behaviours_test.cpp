@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "game/ball/spikeRotate.h"
-#include "game/scene/RiseAndFade.h"
-#include "game/scene/ThemeBackdrop.h"
 #include "game/scene/palette.h"
 #include "game/scene/play_templates.h"
+#include "game/scene/RiseAndFade.h"
+#include "game/scene/ThemeBackdrop.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

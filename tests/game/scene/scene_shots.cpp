@@ -35,7 +35,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/RectTransform.h"  // before Canvas.h, whose inline accessor needs it
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace {
 

@@ -21,14 +21,8 @@ using rt::SceneObject;
 class ScreensControls : public ::testing::Test {
  protected:
   test::ScreensWorld s;
-  bool couldStart = SelectionScript::canStartGame;
-  bool hadSound = UIManager::isSound;
 
   void SetUp() override { ASSERT_NE(s.ui, nullptr); }
-  void TearDown() override {
-    SelectionScript::canStartGame = couldStart;
-    UIManager::isSound = hadSound;
-  }
 
   static void collectButtons(SceneObject& o, std::vector<rt::Button*>& out) {
     if (!o.activeSelf()) return;

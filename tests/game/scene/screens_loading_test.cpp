@@ -6,7 +6,7 @@
 #include "game/scene/loading_scene.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

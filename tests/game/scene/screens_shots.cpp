@@ -21,7 +21,7 @@
 #include "game/store/cameraFollow.h"
 #include "game/store/storeScroll.h"
 #include "runtime/loop/headless_loop.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace {
 

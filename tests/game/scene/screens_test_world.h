@@ -17,18 +17,10 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
+#include "tests/support/scene_lookup.h"
 
 namespace game::test {
-
-// The first object named `name` at or below `root`, active or not.
-inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) {
-  if (!root) return nullptr;
-  if (root->name() == name) return root;
-  for (size_t i = 0; i < root->childCount(); ++i)
-    if (rt::SceneObject* o = findUnder(root->child(i), name)) return o;
-  return nullptr;
-}
 
 // The nearest Button at or above an object.
 inline rt::Button* buttonOf(rt::SceneObject* o) {

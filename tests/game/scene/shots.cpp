@@ -34,7 +34,8 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
+#include "tests/support/tower_walls.h"
 
 namespace {
 
@@ -76,20 +77,7 @@ BallController* startPlay(rt::World& w) {
 bool wallOverBall(rt::World& w) {
   rt::SceneObject* level = w.find("Level");
   if (!level || level->childCount() == 0) return false;
-  rt::SceneObject& ring = *level->child(0);
-  for (size_t i = 0; i < ring.childCount(); ++i) {
-    rt::SceneObject* wall = ring.child(i);
-    if (!wall->compareTag("outer")) continue;
-    auto* mesh = wall->getComponent<rt::MeshRenderer>();
-    if (!mesh || !mesh->mesh) continue;
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float angle = std::atan2(c.x, c.z) * rt::kRadToDeg;
-    if (auto* rot = ring.getComponent<Rotator>()) rot->rotateSpeed = 0;
-    ring.transform().setLocalEulerAngles({0, 180.0f - angle, 0});
-    return true;
-  }
-  return false;
+  return game::test::putAWallOverTheBall(*level->child(0));
 }
 
 bool openStore(rt::World& w, int page) {

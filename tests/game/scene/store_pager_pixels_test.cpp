@@ -24,7 +24,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/ball/BallController.h"
-#include "game/ball/StackPartController.h"
 #include "game/ball/spikeRotate.h"
+#include "game/ball/StackPartController.h"
 #include "game/core/ball_keys.h"
 #include "game/core/tower_plan.h"
 #include "game/flow/coinMover.h"
@@ -30,7 +30,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

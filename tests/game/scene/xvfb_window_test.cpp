@@ -21,7 +21,7 @@
 #include "runtime/loop/headless_loop.h"
 #include "runtime/loop/windowed_loop.h"
 #include "runtime/render/screenshot.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game {
 namespace {

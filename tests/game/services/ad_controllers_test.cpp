@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/class_wide.h"
 #include "game/services/AdmobController.h"
 #include "game/services/InterstitialAdsScript.h"
 #include "game/core/platform_services.h"
@@ -17,8 +18,8 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
-#include "tests/game/support/fake_services.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temp_folder.h"
 
 namespace game {
 namespace {
@@ -33,6 +34,7 @@ struct AdsWorld {
   std::unique_ptr<PlatformServices> services;
 
   explicit AdsWorld(AdMode mode) {
+    ClassWide::resetAll();
     world.log().setCapture(true);
     world.log().setEchoToStderr(false);
     std::string error;
@@ -50,7 +52,7 @@ struct AdsWorld {
   ~AdsWorld() {
     world.unloadAll();  // the behaviours go while the services are there
     services.reset();
-    AdmobController::instance.reset();
+    ClassWide::resetAll();
   }
   rt::AdNetwork& ads() { return services->ads; }
   AdmobController& controller() {
@@ -167,7 +169,6 @@ TEST(AdControllers, EveryRequestIsBuiltAsTheControllerSays) {
   EXPECT_EQ(AdmobController::instance.get(), &again);
   EXPECT_FALSE(c.isBeingDestroyed());
   world.unloadAll();
-  AdmobController::instance.reset();
 }
 
 // The video button: usable while a video is ready, shows it, pays nothing,

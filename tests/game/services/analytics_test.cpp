@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "game/services/Analytics.h"
-#include "tests/game/rewards/screens_play.h"
+#include "tests/support/screens_play.h"
 
 namespace game {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/core/pref_keys.h"
 #include "game/services/ScoreReporter.h"
-#include "tests/game/rewards/screens_play.h"
+#include "tests/support/screens_play.h"
 
 namespace game {
 namespace {
@@ -53,7 +53,6 @@ TEST(ScoreReporter, SignInRaisesALowerLocalValueOnly) {
     g.gameServices.signIn();
     EXPECT_EQ(g.prefs().getInt(c.key), c.expected) << c.name;
     EXPECT_EQ(g.prefs().getInt(other), 7) << c.name << ": the other board's value stays";
-    ScoreReporter::Instance.reset();
   }
 }
 
@@ -70,7 +69,6 @@ TEST(ScoreReporter, ListensOnlyWhileEnabled) {
   reporter.object().setActive(true);
   g.gameServices.signIn();
   EXPECT_EQ(g.prefs().getInt(keys::kLevel), 40);
-  ScoreReporter::Instance.reset();
 }
 
 TEST(ScoreReporter, OneListenerAcrossSceneReloads) {

@@ -5,10 +5,11 @@
 
 #include <cmath>
 
+#include "game/flow/SelectionScript.h"
 #include "game/services/ShareIntent.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/rewards/screens_play.h"
+#include "tests/support/screens_play.h"
 
 namespace game {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "game/services/Vibration.h"
-#include "tests/game/rewards/screens_play.h"
+#include "tests/support/screens_play.h"
 
 namespace game {
 namespace {

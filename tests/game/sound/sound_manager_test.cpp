@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/class_wide.h"
 #include "game/flow/UIManager.h"
 #include "game/scene/play_wiring.h"
 #include "game/scene/sound_clips.h"
@@ -51,14 +52,14 @@ SoundClips testClips() {
 class SoundManagerTest : public testing::Test {
  protected:
   SoundManagerTest() {
-    UIManager::isSound = true;
+    ClassWide::resetAll();
     wirePlayEvents(world);  // the manager reads the player's switch through the play events
     world.log().setEchoToStderr(false);
     world.log().setCapture(true);
     mixer.setRecordStarts(true);
     assignSoundClips(sound, testClips());
   }
-  ~SoundManagerTest() override { UIManager::isSound = true; }
+  ~SoundManagerTest() override { ClassWide::resetAll(); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.frame();

@@ -8,7 +8,7 @@
 #include "game/scene/screens_motion.h"
 #include "game/scene/skins.h"
 #include "runtime/ui/CanvasGroup.h"
-#include "store_world.h"
+#include "tests/support/store_world.h"
 
 namespace game {
 namespace {

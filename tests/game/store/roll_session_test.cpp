@@ -5,9 +5,9 @@
 // shows the prize and pays nothing more.
 #include <gtest/gtest.h>
 
-#include "game/rewards/Cooldown.h"
 #include "game/rewards/ballAdWait.h"
-#include "store_world.h"
+#include "game/rewards/Cooldown.h"
+#include "tests/support/store_world.h"
 
 namespace game {
 namespace {

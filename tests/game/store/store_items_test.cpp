@@ -9,7 +9,7 @@
 
 #include "game/scene/skins.h"
 #include "runtime/render/MeshRenderer.h"
-#include "store_world.h"
+#include "tests/support/store_world.h"
 
 namespace game {
 namespace {

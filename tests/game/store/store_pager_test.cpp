@@ -4,7 +4,7 @@
 // once every video ball is owned, tabs that do not match the pages).
 #include <gtest/gtest.h>
 
-#include "store_world.h"
+#include "tests/support/store_world.h"
 
 namespace game {
 namespace {

@@ -19,7 +19,7 @@
 #include "game/store/cameraFollow.h"
 #include "runtime/loop/headless_loop.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "game/flow/coinMover.h"
-#include "store_world.h"
+#include "tests/support/store_world.h"
 
 namespace game {
 namespace {

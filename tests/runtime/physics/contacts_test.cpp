@@ -278,7 +278,20 @@ TEST_F(ContactTest, HandlersMayDestroyReshapeOrAddBodiesDuringEvents) {
        [](World&, SceneObject* ball, SceneObject*) {
          EXPECT_LT(ball->transform().position().y, -1.0f);
        }},
-      {"reload the scene at once", [](World& w, SceneObject&, Collider&) { w.loadSceneNow(0); },
+      {"reload the scene", [](World& w, SceneObject&, Collider&) { w.loadScene(0); },
+       [](World& w, SceneObject* ball, SceneObject* platform) {
+         EXPECT_EQ(ball, nullptr);
+         EXPECT_EQ(platform, nullptr);
+         EXPECT_EQ(w.objectCount(), 0u);
+       }},
+      // A misuse during the frame (debug builds stop there): where the
+      // process goes on, the reload waits for the end of the frame.
+      {"reload the scene at once",
+       [](World& w, SceneObject&, Collider&) {
+         w.setStopOnMisuse(false);
+         w.log().setEchoToStderr(false);
+         w.loadSceneNow(0);
+       },
        [](World& w, SceneObject* ball, SceneObject* platform) {
          EXPECT_EQ(ball, nullptr);
          EXPECT_EQ(platform, nullptr);

@@ -12,16 +12,12 @@
 #include "runtime/platform/Share.h"
 #include "runtime/platform/SocialNetwork.h"
 #include "tests/runtime/platform/services_fixture.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ::test::readFile;
 
 // ---------------------------------------------------------------- reachability
 

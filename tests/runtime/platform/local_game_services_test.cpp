@@ -15,7 +15,7 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 #include "tests/runtime/platform/services_fixture.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

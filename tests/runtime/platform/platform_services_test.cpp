@@ -13,7 +13,7 @@
 #include "runtime/platform/PlatformServices.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

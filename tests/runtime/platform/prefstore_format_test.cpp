@@ -16,25 +16,18 @@
 #include <sstream>
 #include <string>
 
-#include "tests/runtime/platform/prefstore_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/prefstore_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using ::test::readFile;
+using ::test::writeFile;
+
 using test::PrefStoreFixture;
 using Outcome = rt::PrefStore::OpenReport::Outcome;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 int userVersion(const std::string& path) {
   sqlite3* db = nullptr;

@@ -15,24 +15,17 @@
 
 #include "runtime/platform/ProfileDatabase.h"
 #include "tests/runtime/platform/faulty_vfs.h"
-#include "tests/runtime/platform/prefstore_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/prefstore_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using ::test::readFile;
+using ::test::writeFile;
+
 using test::PrefStoreFixture;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 // Files in `folder` whose names start with "prefs.db.<tag>-" (any tag when empty).
 std::vector<std::string> movedCopies(const std::string& folder, const std::string& tag = "") {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/runtime/platform/prefstore_fixture.h"
+#include "tests/support/prefstore_fixture.h"
 
 namespace {
 

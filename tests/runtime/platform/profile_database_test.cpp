@@ -25,25 +25,18 @@
 #include "runtime/platform/ProfileDatabase.h"
 #include "runtime/scene/Log.h"
 #include "runtime/scene/World.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
+
+using ::test::readFile;
+using ::test::writeFile;
 
 namespace fs = std::filesystem;
 using Outcome = rt::ProfileDatabase::Outcome;
 
 constexpr size_t kPageSize = 4096;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string randomBytes(size_t count, unsigned seed) {
   std::mt19937 random(seed);

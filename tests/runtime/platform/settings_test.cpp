@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "runtime/platform/Settings.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -42,6 +42,29 @@ TEST_F(LifecycleTest, TemplateFieldsAreSetBeforeAwake) {
   EXPECT_EQ(copy->getComponent<Probe>()->seenInAwake, 42);
 }
 
+TEST_F(LifecycleTest, APlacedCopyIsInPlaceWhenItAwakes) {
+  struct Probe : Behaviour {
+    Vec3 seenInAwake{-1, -1, -1};
+    void awake() override { seenInAwake = transform().position(); }
+  };
+  world.registerTemplate("things/probe", [](World&, SceneObject& root) {
+    root.addComponent<Probe>();
+  });
+  SceneObject* copy = world.instantiate("things/probe", Vec3{1, 2, 3});
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "probe(Clone)");
+  EXPECT_EQ(copy->parent(), nullptr);
+  Vec3 seen = copy->getComponent<Probe>()->seenInAwake;
+  EXPECT_FLOAT_EQ(seen.x, 1);
+  EXPECT_FLOAT_EQ(seen.y, 2);
+  EXPECT_FLOAT_EQ(seen.z, 3);
+
+  world.log().setCapture(true);
+  world.log().setEchoToStderr(false);
+  EXPECT_EQ(world.instantiate("things/none", Vec3{1, 2, 3}), nullptr);
+  EXPECT_TRUE(world.log().contains("no template named \"things/none\""));
+}
+
 TEST_F(LifecycleTest, InactiveObjectsAwakeWhenFirstActivated) {
   SceneObject& parent = world.createObject("parent");
   parent.setActive(false);

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "recorder.h"
+#include "tests/support/case_names.h"
 
 namespace rt::test {
 namespace {
@@ -111,6 +118,93 @@ TEST_F(ScenesTest, UnknownTemplateOrSceneIsLoggedNotFatal) {
   world.frame();
   EXPECT_TRUE(world.log().contains("no template named \"nope/none\""));
   EXPECT_TRUE(world.log().contains("no scene with build index 42"));
+}
+
+// A call that would break a running frame, made from a behaviour's update:
+// the message names the safe call; the process stops where misuse stops it
+// (debug builds), and otherwise the call is refused (or waits for the end of
+// the frame) and the frame goes on.
+struct MidFrameCall {
+  const char* name;
+  std::function<void(World&)> call;
+  const char* message;
+  friend void PrintTo(const MidFrameCall& c, std::ostream* os) { *os << c.name; }
+};
+
+struct Caller : Behaviour {
+  std::function<void(World&)> call;
+  bool updatedAfterCall = false;
+  void update() override {
+    if (!call) return;
+    auto once = std::exchange(call, nullptr);
+    once(world());
+    updatedAfterCall = object().name() == "caller";  // still a live object here
+  }
+};
+
+struct MidFrameCalls : ScenesTest, ::testing::WithParamInterface<MidFrameCall> {
+  void SetUp() override {
+    ScenesTest::SetUp();
+    world.log().setCapture(true);
+    world.log().setEchoToStderr(false);
+    world.loadSceneNow(1);
+    SceneObject& o = world.createObject("caller");
+    world.dontDestroyOnLoad(o);  // outlives the load it asks for
+    caller = &o.addComponent<Caller>();
+    world.frame();
+  }
+  Caller* caller = nullptr;
+};
+
+TEST_P(MidFrameCalls, AreLoggedWithTheSafeCallAndRefused) {
+  world.setStopOnMisuse(false);
+  Ref<SceneObject> counter(world.find("counter"));
+  int buildsBefore = builds;
+  caller->call = GetParam().call;
+  world.frame();
+  EXPECT_TRUE(world.log().contains(GetParam().message));
+  EXPECT_TRUE(caller->updatedAfterCall);
+  EXPECT_FALSE(world.inFrame());
+  if (std::string_view(GetParam().name) == "LoadSceneNow") {
+    EXPECT_FALSE(counter) << "the load waited for the end of the frame";
+    EXPECT_EQ(builds, buildsBefore + 1);
+  } else {
+    EXPECT_TRUE(counter) << "nothing was unloaded";
+    EXPECT_EQ(builds, buildsBefore);
+  }
+  world.frame();  // and the world keeps running
+  EXPECT_EQ(world.log().count(GetParam().message), 1u);
+}
+
+TEST_P(MidFrameCalls, StopTheProcessWhereMisuseStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  caller->call = GetParam().call;
+  EXPECT_DEATH(
+      {
+        world.setStopOnMisuse(true);
+        world.frame();
+      },
+      GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    World, MidFrameCalls,
+    ::testing::Values(
+        MidFrameCall{"LoadSceneNow", [](World& w) { w.loadSceneNow(1); },
+                     "loadSceneNow during a frame: use loadScene"},
+        MidFrameCall{"UnloadAll", [](World& w) { w.unloadAll(); },
+                     "unloadAll during a frame: call it after the last frame"},
+        MidFrameCall{"Frame", [](World& w) { w.frame(); },
+                     "frame during a frame: only the main loop runs frames"}),
+    ::test::PrintedName());
+
+TEST_F(ScenesTest, BetweenFramesTheSameCallsRunAtOnce) {
+  world.setStopOnMisuse(true);  // a misuse here would end the test
+  world.loadSceneNow(1);
+  EXPECT_EQ(builds, 1);
+  world.frame();
+  world.unloadAll();
+  EXPECT_EQ(world.find("counter"), nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,7 @@
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/rewards/class_wide_state.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game::test {
 
@@ -52,15 +51,10 @@ inline void breakTheBall(rt::World& world, BallController& ball) {
 struct BotWorld : GameWorld {
   // The level is stored before the scene loads (0: a fresh profile).
   explicit BotWorld(int level = 0, uint64_t seed = 1) {
-    resetClassWideState();
     if (level > 0) prefs().setInt(keys::kLevel, level);
     world->random().setSeed(seed);
     registerPlayWithScreens(*world);
     world->loadSceneNow(1);
-  }
-  ~BotWorld() {
-    world.reset();
-    resetClassWideState();
   }
 
   // The outcome the fake video network gives, this many frames after a request.

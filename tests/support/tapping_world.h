@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "game/autoplay/taps.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game::test {
 

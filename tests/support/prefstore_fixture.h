@@ -10,7 +10,7 @@
 
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/Log.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace test {
 

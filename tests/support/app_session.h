@@ -33,13 +33,14 @@
 
 #include "app/game_scenes.h"
 #include "game/autoplay/autoplay_run.h"
+#include "game/core/class_wide.h"
 #include "game/core/pref_keys.h"
 #include "game/core/wall_clock.h"
 #include "game/flow/UIManager.h"
 #include "game/flow/coinMover.h"
 #include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/spinWait.h"
 #include "game/core/platform_services.h"
 #include "game/store/cameraFollow.h"
@@ -47,9 +48,8 @@
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/rewards/class_wide_state.h"
-#include "tests/game/rewards/second_hand.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/second_hand.h"
+#include "tests/support/temp_folder.h"
 
 namespace game::test {
 
@@ -150,7 +150,7 @@ struct SessionOptions {
 class AppSession {
  public:
   explicit AppSession(const SessionOptions& options) : options_(options), clock_(world_) {
-    resetClassWideState();
+    ClassWide::resetAll();
     world_.log().setEchoToStderr(false);
     errorSink_ = world_.log().addSink([this](rt::LogLevel level, std::string_view line) {
       if (level == rt::LogLevel::Error) report_.errors.emplace_back(line);
@@ -187,7 +187,7 @@ class AppSession {
       services_->ads.removeVideoObserver(videoWatch_);
       world_.log().removeSink(errorSink_);
     }
-    resetClassWideState();
+    ClassWide::resetAll();
   }
 
   // Runs the session once and shuts the app down as the app does.

@@ -31,48 +31,19 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/tapping_world.h"
+#include "tests/support/scene_lookup.h"
+#include "tests/support/tapping_world.h"
 
 namespace game::test {
-
-// The class-wide values the store's scene reads or writes, as a new launch
-// starts them.
-inline void resetStoreClassWideState() {
-  clearRequestFlags();
-  demoads::resultPending = false;
-  SelectionScript::canStartGame = false;
-  cameraFollow::isRewardedvideo = false;
-  UIManager::isSound = true;
-  UIManager::isVibrate = false;
-  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
-  UIManager::currentScore = 0;
-  UIManager::lvlContClear = 0;
-}
-
-// The first object named `name` at or below `root`, active or not.
-inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) {
-  if (!root) return nullptr;
-  if (root->name() == name) return root;
-  for (size_t i = 0; i < root->childCount(); ++i)
-    if (rt::SceneObject* o = findUnder(root->child(i), name)) return o;
-  return nullptr;
-}
-
-inline bool shown(const rt::SceneObject* o) { return o && o->activeInHierarchy(); }
 
 struct StoreWorld : TappingWorld {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   explicit StoreWorld(uint64_t seed = 1) {
-    resetStoreClassWideState();
     world->random().setSeed(seed);
     world->system<rt::EventSystem>();
     mixer().setRecordStarts(true);
     registerScene();
-  }
-  ~StoreWorld() {
-    world.reset();  // the scene's last words while the class-wide values are ours
-    resetStoreClassWideState();
   }
   // A relaunch on the same profile: a new World, the scene registered again.
   void relaunch(uint64_t seed = 1) {

@@ -14,7 +14,7 @@
 #include "runtime/physics/MeshCollider.h"
 #include "runtime/physics/RigidBody.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
 
 namespace game::test {
 

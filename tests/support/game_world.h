@@ -1,5 +1,8 @@
 // A World for game tests: a preference store in a temporary profile folder,
-// a hand-set clock and recording fakes of every platform service.
+// a hand-set clock and recording fakes of every platform service. Every World
+// it makes is a fresh launch: the class-wide values start as a new process
+// starts them, and are put back once the last World is gone, so no test sees
+// another's flags.
 #pragma once
 
 #include <memory>
@@ -7,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_services.h"
+#include "game/core/class_wide.h"
 #include "game/core/services.h"
 #include "game/scene/play_wiring.h"
 #include "runtime/platform/PrefStore.h"
 #include "runtime/scene/World.h"
-#include "tests/game/core/fake_clock.h"
-#include "tests/runtime/platform/temp_folder.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/temp_folder.h"
 
 namespace game::test {
 
@@ -45,9 +49,16 @@ struct GameWorld {
                 .videoAds = &videoAds, .settings = &settings};
     makeWorld();
   }
+  ~GameWorld() {
+    world.reset();  // the scene's last words while the store and the fakes live
+    ClassWide::resetAll();
+  }
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
   // A new World on the same profile (a relaunch of the game).
   void makeWorld() {
     world.reset();
+    ClassWide::resetAll();
     world = std::make_unique<rt::World>();
     world->provide<Platform>(&platform);
     wirePlayEvents(*world);

@@ -20,8 +20,8 @@
 #include "game/flow/coinMover.h"
 #include "game/level/Rotator.h"
 #include "game/rewards/AdWait.h"
-#include "game/rewards/DailyRewardController.h"
 #include "game/rewards/ballAdWait.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/scene/play_scene.h"
 #include "game/scene/screens_build.h"
 #include "game/store/cameraFollow.h"
@@ -29,39 +29,16 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
-#include "tests/game/support/game_world.h"
+#include "tests/support/game_world.h"
+#include "tests/support/scene_lookup.h"
+#include "tests/support/tower_walls.h"
 
 namespace game::test {
-
-// Every class-wide value of the flow back to what a new launch starts with.
-inline void resetLaunchState() {
-  SelectionScript::canStartGame = false;
-  UIManager::isSound = true;
-  UIManager::isVibrate = false;
-  UIManager::currentScore = 0;
-  UIManager::lvlContClear = 0;
-  UIManager::isafterads = UIManager::isafterspin = UIManager::shieldBool = false;
-  UIManager::doubleCoinRewardBool = UIManager::openChestRewarddBool = false;
-  UIManager::chestCoinDoubleRewardBool = false;
-  cameraFollow::isRewardedvideo = false;
-  ballAdWait::winball = DailyRewardController::isboublereward = AdWait::storeballadbool = false;
-}
-
-// The first object named `name` at or below `root`, active or not.
-inline rt::SceneObject* findUnder(rt::SceneObject* root, std::string_view name) {
-  if (!root) return nullptr;
-  if (root->name() == name) return root;
-  for (size_t i = 0; i < root->childCount(); ++i)
-    if (rt::SceneObject* o = findUnder(root->child(i), name)) return o;
-  return nullptr;
-}
 
 inline std::string textOf(rt::SceneObject* o) {
   auto* t = o ? o->getComponent<rt::Text>() : nullptr;
   return t ? t->text() : std::string("<no text>");
 }
-
-inline bool shown(const rt::Ref<rt::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 // A short message on screen (showFloatingText): what it says and where.
 struct Popup {
@@ -93,13 +70,8 @@ struct FlowWorld : GameWorld {
     makeWorld();
     launch(seed);
   }
-  ~FlowWorld() {
-    world.reset();
-    resetLaunchState();
-  }
 
   void launch(uint64_t seed) {
-    resetLaunchState();
     world->random().setSeed(seed);
     world->system<rt::EventSystem>();
     world->registerScene(1, "play", [](rt::World& w) {
@@ -265,17 +237,7 @@ struct FlowWorld : GameWorld {
   void putAWallOverTheBall() {
     rt::SceneObject* ring = ringAbove();
     ASSERT_NE(ring, nullptr);
-    rt::SceneObject* wall = nullptr;
-    for (size_t i = 0; i < ring->childCount() && !wall; ++i)
-      if (ring->child(i)->compareTag("outer")) wall = ring->child(i);
-    ASSERT_NE(wall, nullptr) << "the ring has a wall";
-    auto* mesh = wall->getComponent<rt::MeshRenderer>();
-    ASSERT_TRUE(mesh && mesh->mesh);
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
-    ring->getComponent<Rotator>()->rotateSpeed = 0;
-    ring->transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+    ASSERT_TRUE(test::putAWallOverTheBall(*ring)) << "the ring has a wall";
   }
   // A jump into a wall: the ball dies.
   void dieOnAWall() {

@@ -23,8 +23,8 @@
 #include "game/store/cameraFollow.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/ui/EventSystem.h"
-#include "tests/game/rewards/class_wide_state.h"
-#include "tests/game/support/tapping_world.h"
+#include "tests/support/tapping_world.h"
+#include "tests/support/tower_walls.h"
 
 namespace game::test {
 
@@ -33,17 +33,12 @@ struct ScreensPlay : TappingWorld {
   static constexpr int kHomeReadyFrames = 100;
 
   explicit ScreensPlay(uint64_t seed = 1) {
-    resetClassWideState();
     world->random().setSeed(seed);
     world->system<rt::EventSystem>();
     world->registerScene(1, "play", [](rt::World& w) {
       buildPlayScene(w);
       buildScreens(w);
     });
-  }
-  ~ScreensPlay() {
-    world.reset();  // the scene's last words (coins paid) while the store lives
-    resetClassWideState();
   }
 
   // Loads the play scene and runs `settle` frames (by default until the
@@ -86,17 +81,7 @@ struct ScreensPlay : TappingWorld {
   // Turns a ring so that the middle of its first wall stands over the
   // ball's line, and stops it there: the next jump into it kills the ball.
   static void putAWallOverTheBall(rt::SceneObject& ring) {
-    rt::SceneObject* wall = nullptr;
-    for (size_t i = 0; i < ring.childCount() && !wall; ++i)
-      if (ring.child(i)->compareTag("outer")) wall = ring.child(i);
-    ASSERT_NE(wall, nullptr) << "the ring has no wall";
-    auto* mesh = wall->getComponent<rt::MeshRenderer>();
-    ASSERT_TRUE(mesh && mesh->mesh);
-    rt::Vec3 c{};
-    for (rt::Vec3 v : mesh->mesh->positions) c += v;
-    float wallAngle = std::atan2(c.x, c.z) * rt::kRadToDeg;
-    ring.getComponent<Rotator>()->rotateSpeed = 0;
-    ring.transform().setLocalEulerAngles({0, 180.0f - wallAngle, 0});
+    ASSERT_TRUE(test::putAWallOverTheBall(ring)) << "the ring has no wall";
   }
   // Jumps into a wall of the ring above the ball; true once the ball is over.
   bool dieOnTheNextRing() {
