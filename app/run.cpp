@@ -105,9 +105,12 @@ std::function<bool(const rt::World&)> measuredFrame(const AppOptions& o) {
   return {};
 }
 
-rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
+// `ended` runs once the window's loop has ended (see WindowedLoopOptions).
+rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world,
+                                        const std::function<void()>& ended) {
   rt::WindowedLoopOptions w;
   w.maxFrames = o.frames.value_or(0);
+  w.ended = ended;
   if (!o.windowSize.empty()) parseWindowSize(o.windowSize, w.window.width, w.window.height);
   w.exitOncePresented = measuredFrame(o);
 #if RINGRISE_HAVE_AUDIO
@@ -135,7 +138,8 @@ rt::WindowedLoopOptions windowedOptions(const AppOptions& o, rt::World& world) {
 // The bot plays headless, or in the window through its input at the
 // display's pace; it reports what the player was shown (BotReport) and ends
 // with a summary line.
-int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
+int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed,
+                       const std::function<void()>& loopEnded) {
   game::AutoplayOptions a;
   a.levels = o.levels;
   a.shop = o.shop;
@@ -147,7 +151,7 @@ int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
   if (windowed) {
     a.pointer = windowTouches();
     a.frameDriver = [&](const game::AutoplayFrameSteps& steps) {
-      windowCode = runBotInWindow(world, windowedOptions(o, world), steps);
+      windowCode = runBotInWindow(world, windowedOptions(o, world, loopEnded), steps);
     };
   }
   a.tapSpreadMs = o.tapSpreadMs;
@@ -197,18 +201,20 @@ int runAutoplaySession(rt::World& world, const AppOptions& o, bool windowed) {
   return 0;
 }
 
-int runLoop(rt::World& world, const AppOptions& o) {
+// `loopEnded` runs once a windowed loop has ended, where its caller's work
+// after it may never come (the browser).
+int runLoop(rt::World& world, const AppOptions& o, const std::function<void()>& loopEnded) {
   if (o.autoplay && !o.screenshot.empty()) {
     // The bot plays --frames frames, then the frame it left is captured.
     world.screen().width = 1080;
     world.screen().height = 1920;
-    runAutoplaySession(world, o, false);
+    runAutoplaySession(world, o, false, loopEnded);
     rt::CaptureOptions c;
     c.path = o.screenshot;
     c.frames = 0;
     return rt::runCapture(world, c);
   }
-  if (o.autoplay) return runAutoplaySession(world, o, !o.headless);
+  if (o.autoplay) return runAutoplaySession(world, o, !o.headless, loopEnded);
   if (!o.screenshot.empty()) {
     rt::CaptureOptions c;
     c.path = o.screenshot;
@@ -229,7 +235,7 @@ int runLoop(rt::World& world, const AppOptions& o) {
   }
   // The window's loop reads 0 frames as "until quit"; --frames 0 runs none.
   if (o.frames == 0) return 0;
-  return rt::runWindowed(world, windowedOptions(o, world));
+  return rt::runWindowed(world, windowedOptions(o, world, loopEnded));
 }
 
 }  // namespace
@@ -339,16 +345,24 @@ int runApp(const AppOptions& given) {
     world.loadSceneNow(kLoadingScene);
   }
 
-  int code = runLoop(world, o);
-  world.setFrameStartHook({});
-  world.setFrameCommit({});
-  if (recorder) {
+  // The recording ends with the loop: in the browser, where the loop never
+  // returns here, when the bot is done or the game quits.
+  bool recordingFailed = false;
+  auto finishRecording = [&] {
+    if (!recorder) return;
+    world.setFrameStartHook({});
     std::string error;
     if (!recorder->finish(&error)) {
       std::fprintf(stderr, "ringrise: %s\n", error.c_str());
-      code = 2;
+      recordingFailed = true;
     }
-  }
+    recorder.reset();
+  };
+  int code = runLoop(world, o, finishRecording);
+  finishRecording();
+  world.setFrameStartHook({});
+  world.setFrameCommit({});
+  if (recordingFailed) code = 2;
   world.unloadAll();
   services.reset();
   prefs->commit();

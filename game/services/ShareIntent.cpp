@@ -24,11 +24,12 @@ std::string storePage(const GameSettings& s) {
 constexpr rt::Vec2 kToastSize{380, 124};
 constexpr rt::Color kToastFill{0.106f, 0.059f, 0.2f, 0.9f};
 
-// On the desktop the text lands on the clipboard: a short message says so.
+// A text that landed on the clipboard gets a short message saying so; a
+// share sheet or a box to copy from shows itself.
 void send(rt::World& world, const std::string& text) {
   Sharer* sharer = platform(world).sharer;
   if (!sharer) return;
-  sharer->shareText(text);
+  if (!sharer->shareText(text)) return;
   rt::SceneObject* toast =
       showFloatingText(world, {.parent = world.find("frontCanvas"), .message = "Copied",
                                .localPosition = {0, -300, 0}, .lifetime = 1.5f});

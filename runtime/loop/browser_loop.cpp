@@ -34,6 +34,7 @@
 #include <emscripten/stack.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runtime/loop/windowed_loop.h"
@@ -114,6 +115,7 @@ class BrowserBackend : public LoopBackend {
 struct PageLoop {
   World& world;
   std::unique_ptr<FrameDriver> driver;
+  std::function<void()> ended;
 };
 
 // The loop the page runs; none once it has ended (the visibility callback
@@ -135,6 +137,7 @@ void turnOnce(void* arg) {
     // came from. A loop that ended otherwise (a frame cap, the bot done)
     // leaves the page as it is.
     bool quit = loop->world.quitRequested();
+    if (loop->ended) loop->ended();
     delete loop;
     if (quit) leavePage();
     return;
@@ -157,7 +160,7 @@ int runWindowed(World& world, const WindowedLoopOptions& given) {
   if (!driver) return 1;
   watchBackGesture();
   resumeSoundOnGesture();
-  auto* loop = new PageLoop{world, std::move(driver)};
+  auto* loop = new PageLoop{world, std::move(driver), o.ended};
   running = loop;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
   // A little below this frame too, for what is still on it.

@@ -10,6 +10,7 @@ int runWindowed(World& world, const WindowedLoopOptions& o) {
       FrameDriver::start(world, o, [&] { return openSdlBackend(world, o.window); });
   if (!driver) return 1;
   driver->run();
+  if (o.ended) o.ended();
   return 0;
 }
 

@@ -15,6 +15,10 @@ namespace rt {
 
 struct WindowedLoopOptions : FrameDriverOptions {
   GlWindowOptions window;
+  // Runs once when the loop has ended, the window still open. On the desktop
+  // runWindowed returns right after; in the browser it never returns, so
+  // this is where the caller's last words after the loop go.
+  std::function<void()> ended;
 };
 
 // 0 after a normal quit; 1 (with the reason in the World's log) when no

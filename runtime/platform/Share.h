@@ -16,7 +16,7 @@ class Share final : public Sharer {
   // Keeps a reference to `log`, which must outlive it.
   explicit Share(Log& log) : log_(log) {}
 
-  // True when the clipboard (or the browser's share sheet) took the text.
+  // True when the clipboard took the text.
   bool shareText(std::string_view text) override;
 
  private:

@@ -141,7 +141,9 @@ class NetworkStatus {
 class Sharer {
  public:
   virtual ~Sharer() = default;
-  // True when something outside the game (a clipboard, a share sheet) took it.
+  // True when the text was copied to a clipboard, which the game then says;
+  // false when it went where the player sees it already (a share sheet, a
+  // box to copy from) or nowhere.
   virtual bool shareText(std::string_view text) = 0;
 };
 

@@ -69,7 +69,8 @@ bool Share::shareText(std::string_view text) {
                       : way == 1 ? " (copied to the clipboard)"
                                  : " (shown to copy)";
   log_.info("share" + std::string(where) + ": " + std::string(text));
-  return way != 0;
+  // The share sheet and the box are their own confirmation.
+  return way == 1;
 }
 
 }  // namespace rt

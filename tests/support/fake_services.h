@@ -38,9 +38,10 @@ struct FakeAnalytics : AnalyticsLogger {
 
 struct FakeSharer : Sharer {
   std::vector<std::string> texts;
+  bool copies = true;  // false: a share sheet or a box to copy from showed the text
   bool shareText(std::string_view text) override {
     texts.emplace_back(text);
-    return true;
+    return copies;
   }
 };
 

@@ -296,6 +296,35 @@ tests['offline-session-alike-native-node-page'] = async (browser, faults) => {
   await context.close();
 };
 
+// The same session recorded in the page (record=1) and replayed natively
+// ends with the same stored progress.
+tests['a-session-recorded-in-the-page-replays-natively'] = async (browser, faults) => {
+  const context = await browser.createBrowserContext();
+  const { page, lines } = await openGame(context, '?autoplay=10&shop=1&rewards=1&seed=5&offline=1&record=1', faults);
+  await waitForLine(lines, /^level 10: /, 900000);
+  // The recording is whole once its last line (the frame count) is written,
+  // when the bot is done.
+  await page.waitForFunction(() => {
+    try {
+      return /\nend \d+\n$/.test(Module.FS.readFile(Module.ringriseRecording, { encoding: 'utf8' }));
+    } catch (e) {
+      return false;
+    }
+  }, { timeout: 30000, polling: 100 });
+  const recording = await page.evaluate(() => Module.FS.readFile(Module.ringriseRecording, { encoding: 'utf8' }));
+  await profileKept(page);
+  const pageDump = await dumpOfPage(page, 'recorded-page');
+  await context.close();
+  const file = join(out, 'recorded-in-the-page.replay');
+  writeFileSync(file, recording);
+  if (!/^seed 5$/m.test(recording) || !/^offline 1$/m.test(recording)) faults.push('the recording does not hold the session\'s seed and offline mode');
+  const replayDir = mkdtempSync(join(out, 'replayed-'));
+  execFileSync(native, ['--replay', file, '--profile', replayDir], { stdio: 'ignore' });
+  const replayDump = dumpOfFolder(replayDir, 'recorded-replayed-natively');
+  if (valueOf(pageDump, 'level') !== '11') faults.push(`the recorded session ended on level ${valueOf(pageDump, 'level')}`);
+  if (progress(replayDump) !== progress(pageDump)) faults.push('the native replay stored other progress than the page');
+};
+
 // An address the page does not take is said on the page and in the console,
 // and the game does not start; a bad value the game refuses as on its
 // command line.
@@ -305,6 +334,8 @@ tests['bad-address-options-are-refused-clearly'] = async (browser, faults) => {
     { address: '?colour=red', says: /not an option of the page's address/ },
     { address: '?seed=abc', says: /seed/ },
     { address: '?offline=maybe', says: /takes 1 or 0/ },
+    { address: '?record=/etc/passwd', says: /takes 1 or 0/ },
+    { address: '?replay=x', says: /names a file or folder/ },
   ];
   for (const c of cases) {
     const context = await browser.createBrowserContext();

@@ -70,6 +70,21 @@ TEST(ShareIntent, OnTheDesktopAShortCopiedMessageShows) {
   EXPECT_EQ(copied, 0) << "the message is short";
 }
 
+// In the browser the text may go to the share sheet or to a box the player
+// copies it from: nothing was copied, so nothing says so.
+TEST(ShareIntent, NoCopiedMessageWhenTheTextWasNotCopied) {
+  test::ScreensPlay s;
+  s.sharer.copies = false;
+  s.load(3);
+  ASSERT_TRUE(s.tap("share"));
+  EXPECT_EQ(s.sharer.texts.size(), 1u);
+  for (int frame = 0; frame < 10; ++frame) {
+    for (rt::Text* t : s.world->findObjectsOfType<rt::Text>())
+      EXPECT_NE(t->text(), "Copied") << "frame " << frame;
+    s.frames(1);
+  }
+}
+
 TEST(ShareIntent, TheAppTextNamesTheProductAndTheStorePage) {
   test::GameWorld g;
   useOtherSettings(g.settings);
