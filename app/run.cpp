@@ -337,6 +337,9 @@ int runApp(const AppOptions& given) {
   if (services) {
     registerGameScenes(world);
     world.loadSceneNow(kLoadingScene);
+    // A game in a window vibrates through the controllers that can rumble;
+    // headless runs and captures leave the devices alone.
+    if (!o.headless && o.screenshot.empty()) services->rumble.openDevices();
   }
 
   int code = runLoop(world, o);
