@@ -80,8 +80,9 @@ Picture frameOf(const Window& window, const Modal& modal, Under under) {
           if (rt::SceneObject* o = front->findChild(name)) o->setActive(false);
     }
     p = test::captureWindow(w, window, "cover");
-    g.world.reset();
+    // The services go first: they take their screens out of the World.
     services.reset();
+    g.world.reset();
   }
   return p;
 }
