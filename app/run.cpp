@@ -343,6 +343,9 @@ int runApp(const AppOptions& given) {
   if (services) {
     registerGameScenes(world);
     world.loadSceneNow(kLoadingScene);
+    // A game in a window vibrates through the controllers that can rumble;
+    // headless runs and captures leave the devices alone.
+    if (!o.headless && o.screenshot.empty()) services->rumble.openDevices();
   }
 
   // The recording ends with the loop: in the browser, where the loop never

@@ -403,8 +403,8 @@ void LocalGameServices::showScreen(std::string title, std::vector<Row> rows,
   Canvas& canvas = overlay::createCanvas(world_, "GameServicesScreen", overlay::kCardSortOrder);
   SceneObject& root = canvas.object();
   overlay::backdrop(world_, root, kScreenBackdrop);
-  // The card fits its rows (at least four rows' room, so an empty one is no sliver).
-  const float listHeight = float(std::max<size_t>(rows.size(), 4)) * kRowHeight;
+  // The card fits its rows (at least two rows' room, so an empty one is no sliver).
+  const float listHeight = float(std::max<size_t>(rows.size(), 2)) * kRowHeight;
   const Vec2 cardSize{kCardWidth, kHeaderHeight + listHeight + kFooterHeight};
   Image& card = overlay::panel(world_, root, "Card", cardSize, {0, 0}, kCardLilac, 56);
   Image& header = overlay::panel(world_, card.object(), "Header", {kCardWidth, kHeaderHeight},

@@ -8,51 +8,29 @@
 // the painter keeps none alive.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <unordered_set>
 #include <vector>
 
+#include "runtime/scene/WorkAhead.h"
 #include "runtime/ui/Sprite.h"
 
 namespace rt {
 
 class SpritePainter {
  public:
-  SpritePainter() = default;
-  ~SpritePainter();
-  SpritePainter(const SpritePainter&) = delete;
-  SpritePainter& operator=(const SpritePainter&) = delete;
-
   // Sprites to paint, after those handed over before.
   void add(const std::vector<SpriteRef>& sprites);
   // From now on the helper thread paints them (false when none could be
   // started: then only paintOneNow() does).
-  bool start();
+  bool start() { return work_.start(); }
   // Paints the next waiting sprite on this thread; false when none waits.
-  bool paintOneNow();
+  bool paintOneNow() { return work_.runOneNow(); }
   // Sprites handed over and not yet painted (or being painted).
-  size_t waiting() const;
+  size_t waiting() const { return work_.waiting(); }
   // Returns once every sprite handed over so far is painted.
-  void finish();
+  void finish() { work_.finish(); }
 
  private:
-  void run();
-  std::shared_ptr<const Sprite> next();
-  void paint(const std::shared_ptr<const Sprite>& sprite);
-
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::weak_ptr<const Sprite>> queue_;
-  std::unordered_set<uint64_t> seen_;  // ids queued or being painted
-  size_t painting_ = 0;
-  bool started_ = false;
-  bool stopping_ = false;
-  std::thread helper_;
+  WorkAhead work_;
 };
 
 }  // namespace rt

@@ -6,12 +6,9 @@
 // The clear and fail cards carry their own level and score: the HUD's copies
 // do not stand over them either.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,23 +25,14 @@
 #include "runtime/platform/LocalGameServices.h"
 #include "runtime/ui/EventSystem.h"
 #include "tests/support/game_world.h"
+#include "tests/support/window_capture.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
 
-struct Window {
-  const char* name;
-  int width, height;
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-
-struct Picture {
-  std::vector<uint8_t> rgb;
-  int width = 0, height = 0;
-  bool ok = false;
-};
+using test::Window;
+using test::Picture;
 
 // What the moment brings up over the home screen or play.
 struct Modal {
@@ -91,25 +79,10 @@ Picture frameOf(const Window& window, const Modal& modal, Under under) {
         for (const char* name : hud)
           if (rt::SceneObject* o = front->findChild(name)) o->setActive(false);
     }
-    rt::CaptureOptions c;
-    c.path = (fs::temp_directory_path() /
-              ("ringrise-" + std::to_string(getpid()) + "-cover.png")).string();
-    c.frames = 0;
-    c.width = window.width;
-    c.height = window.height;
-    int rc = rt::runCapture(w, c);
-    g.world.reset();
+    p = test::captureWindow(w, window, "cover");
+    // The services go first: they take their screens out of the World.
     services.reset();
-    if (rc != 0) return p;
-    int pw = 0, ph = 0, n = 0;
-    unsigned char* px = stbi_load(c.path.c_str(), &pw, &ph, &n, 3);
-    fs::remove(c.path);
-    if (!px) return p;
-    p.rgb.assign(px, px + size_t(pw) * size_t(ph) * 3);
-    stbi_image_free(px);
-    p.width = pw;
-    p.height = ph;
-    p.ok = pw == window.width && ph == window.height;
+    g.world.reset();
   }
   return p;
 }
@@ -185,9 +158,7 @@ TEST_P(OverlayCoverPixels, NothingUnderAModalShowsThroughIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OverlayCoverPixels,
-                         testing::Values(Window{"Portrait1080x1920", 1080, 1920},
-                                         Window{"Portrait540x960", 540, 960},
-                                         Window{"Landscape1920x1080", 1920, 1080}),
+                         testing::ValuesIn(test::kWindows),
                          [](const testing::TestParamInfo<Window>& param) {
                            return std::string(param.param.name);
                          });

@@ -267,8 +267,9 @@ int render(const Moment& m, const std::filesystem::path& folder, int width, int 
       rc = rt::runCapture(w, c);
       std::printf("%s %s\n", rc == 0 ? "wrote" : "FAILED", c.path.c_str());
     }
-    g.world.reset();
+    // The services go first: they take their screens out of the World.
     services.reset();
+    g.world.reset();
   }
   return rc;
 }

@@ -5,11 +5,8 @@
 // should be follows from the pages' layout alone: pages stand one and a half
 // widths of the card's inside apart and move with the finger.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,17 +22,13 @@
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
 #include "tests/support/game_world.h"
+#include "tests/support/window_capture.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
 
-struct Window {
-  const char* name;
-  int width, height;
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
+using test::Window;
 
 struct Frame {
   std::vector<uint8_t> rgb;  // rows from the top
@@ -120,22 +113,12 @@ Frame storeFrame(const Window& window, float share, Pages pages = Pages::Shown) 
   rt::Rect r = rect->worldRect();
   rt::Vec2 a = rect->canvas()->canvasToScreen(r.min()), b = rect->canvas()->canvasToScreen(r.max());
   f.left = int(a.x), f.right = int(b.x), f.bottom = int(a.y), f.top = int(b.y);
-  rt::CaptureOptions c;
-  c.path = (fs::temp_directory_path() /
-            ("ringrise-" + std::to_string(getpid()) + "-pager.png")).string();
-  c.frames = 0;
-  c.width = window.width;
-  c.height = window.height;
-  if (rt::runCapture(w, c) != 0) return f;
-  int pw = 0, ph = 0, n = 0;
-  unsigned char* px = stbi_load(c.path.c_str(), &pw, &ph, &n, 3);
-  fs::remove(c.path);
-  if (!px) return f;
-  f.rgb.assign(px, px + size_t(pw) * size_t(ph) * 3);
-  stbi_image_free(px);
-  f.width = pw;
-  f.height = ph;
-  f.ok = pw == window.width && ph == window.height;
+  test::Picture pic = test::captureWindow(w, window, "pager");
+  if (!pic.ok) return f;
+  f.rgb = std::move(pic.rgb);
+  f.width = pic.width;
+  f.height = pic.height;
+  f.ok = true;
   return f;
 }
 
@@ -210,9 +193,7 @@ TEST_P(StorePagerPixels, PagesAreDrawnOnlyInsideTheirCardAtEveryDragPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StorePagerPixels,
-                         testing::Values(Window{"Portrait1080x1920", 1080, 1920},
-                                         Window{"Portrait540x960", 540, 960},
-                                         Window{"Landscape1920x1080", 1920, 1080}),
+                         testing::ValuesIn(test::kWindows),
                          [](const testing::TestParamInfo<Window>& param) { return std::string(param.param.name); });
 
 }  // namespace
