@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/sql_and_die.h"
 #include "tests/support/prefstore_fixture.h"
 
 namespace fs = std::filesystem;
@@ -74,22 +75,7 @@ struct MigrationCase {
 };
 void PrintTo(const MigrationCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs `sql` on the database in a process that is then killed: the change stays in the log.
-void runSqlAndDie(const std::string& path, const std::string& sql) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(3);
-    std::string all = "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL;" + sql;
-    if (sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
-    raise(SIGKILL);
-    _exit(5);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer exited with " << WEXITSTATUS(status);
-}
+using test::runSqlAndDie;
 
 const MigrationCase kMigrations[] = {
     {"aClosedFile", [](const std::string&) {}, Outcome::Migrated},

@@ -25,6 +25,7 @@
 #include "runtime/platform/ProfileDatabase.h"
 #include "runtime/scene/Log.h"
 #include "runtime/scene/World.h"
+#include "tests/support/sql_and_die.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -66,19 +67,8 @@ void runSql(const std::string& path, const std::string& sql) {
 // Runs `sql` on the closed database in a process that is then killed, as a game killed
 // in the middle of a session is: the change lives in the -wal file it leaves behind.
 void runSqlAndDie(const std::string& path, const std::string& sql) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(3);
-    std::string all = "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL;" + sql;
-    if (sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
-    raise(SIGKILL);
-    _exit(5);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer exited with " << WEXITSTATUS(status);
+  test::runSqlAndDie(path, sql);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(fs::exists(path + "-wal"));
 }
 
