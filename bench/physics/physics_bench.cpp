@@ -10,8 +10,8 @@
 // ball (game code) happen between steps. Reported: the median and the 99th
 // percentile of the step time (goals: 25 / 100 us without debris, 80 / 300 us
 // with it).
-#include <benchmark/benchmark.h>
 #include <LinearMath/btConvexHullComputer.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -345,11 +345,12 @@ BENCHMARK(towerStep)
 //  - Which bodies are in the world. The runtime keeps out the ring pieces no
 //    moving body can reach this step and the moving bodies nothing can reach
 //    (after ten such steps in a row; they fly free outside Bullet). The
-//    baseline holds exactly those: it works the reach out again here, by the
-//    rule the runtime documents (each moving body's bounds grown by how far
-//    it can get this step), untimed. Leaving them in would make Bullet step
-//    549 turning pieces the runtime never gives it, which is what this
-//    baseline once did (the ratio read 0.02).
+//    baseline holds exactly those: it works the reach out again here by the
+//    runtime's rule, untimed: each moving body's bounds grown by how far it
+//    can get this step, met by a ring's and then a piece's reach sphere and
+//    by the piece's bounds turned with it. Leaving the rest in would make
+//    Bullet step 549 turning pieces the runtime never gives it, which is
+//    what this baseline once did (the ratio read 0.02).
 //  - Their shapes: the same hulls (corners only, 2 mm margin), a platform
 //    as one convex hull while it is a trigger and as the compound of its
 //    sectors' hulls once solid, the walls as compounds, the ball's sphere
@@ -368,15 +369,17 @@ BENCHMARK(towerStep)
 //    Bullet's own per-object ignore list).
 // Not mirrored, because it is the runtime's own work, which the ratio is
 // there to show: finding the reach, placing the bodies and renewing their
-// bounds (here untimed), contact events, the pair filter, the cheaper
-// trigger test (a plain trigger gets Bullet's manifolds, also for debris
-// falling through a platform) and the face-plane test of debris spheres
-// against hulls (plain Bullet runs its convex test).
+// bounds (here untimed), moving the bodies that fly free, contact events,
+// the pair filter, the cheaper trigger test (a plain trigger gets Bullet's
+// manifolds, also for debris falling through a platform) and the
+// face-plane test of debris spheres against hulls (plain Bullet runs its
+// convex test).
 //
 // Only Bullet's step is timed. Both benchmarks report the counts of
-// SceneCounts; this one also counts the steps whose bodies or ring pieces
-// in the world differ from the runtime's (`mirror_misses`, 0 when the
-// mirror holds).
+// SceneCounts side by side (touching pairs differ a little: the two test
+// triggers differently). This one fails when in any step its world holds
+// other bodies or ring pieces than the runtime's, so the ratio never
+// compares two different scenes.
 class BareTower {
  public:
   BareTower(const Tower& tower, bool boxDebris) : tower_(tower) {
@@ -393,7 +396,6 @@ class BareTower {
     platformParts_ = partsOf(*platformMesh);
     wallParts_ = partsOf(*wallMesh);
     const float platformReach = reachOf(*platformMesh), wallReach = reachOf(*wallMesh);
-    const Collider& ball = tower.ballSphere();
     for (const SceneObject* ring : tower.rings()) {
       Ring bare{ring, pieces_.size(), 0, 0};
       for (size_t k = 0; k < ring->childCount(); ++k) {
@@ -408,7 +410,6 @@ class BareTower {
         p.shape = platform ? shapeOfPlatform(*collider) : wallParts_.get();
         p.body = makeBody(p.shape, 0);
         setTrigger(*p.body, collider->isTrigger());
-        p.ignoredByBall = tower.physics().isIgnoringCollision(ball, *collider);
         bare.reach = std::max(bare.reach, object->transform().localPosition().length() + p.reach);
         pieces_.push_back(p);
       }
@@ -464,16 +465,8 @@ class BareTower {
     }
     mirrorBallSettings();
     for (Piece& p : pieces_)
-      if (!p.ignoredByBall &&
-          tower_.physics().isIgnoringCollision(tower_.ballSphere(), *p.collider)) {
-        p.ignoredByBall = true;
-        ball_.body->setIgnoreCollisionCheck(p.body, true);
-        p.body->setIgnoreCollisionCheck(ball_.body, true);
-        // The pair's contacts go now; Bullet makes none for it again.
-        if (p.body->isInWorld() && ball_.body->isInWorld())
-          broadphase_.getOverlappingPairCache()->removeOverlappingPair(
-              ball_.body->getBroadphaseHandle(), p.body->getBroadphaseHandle(), &dispatcher_);
-      }
+      if (!p.ignoredByBall)
+        p.ignoredByBall = tower_.physics().isIgnoringCollision(tower_.ballSphere(), *p.collider);
 
     const std::vector<Tower::Push>* pushes = tower_.pushesForThisStep();
     placeMoving(ball_, tower_.ballSphere().center(), nullptr);
@@ -485,7 +478,8 @@ class BareTower {
     // with the fastest body could add.
     boxes_.clear();
     float fastest = 0;
-    for (const Moving* m : moving_) fastest = std::max(fastest, m->body->getLinearVelocity().length());
+    for (const Moving* m : moving_)
+      fastest = std::max(fastest, m->body->getLinearVelocity().length());
     for (Moving* m : moving_) {
       btVector3 lo, hi;
       m->body->getCollisionShape()->getAabb(m->body->getWorldTransform(), lo, hi);
@@ -539,10 +533,26 @@ class BareTower {
       }
     }
 
+    // The walls the ball ignores, on Bullet's ignore lists while they are in
+    // the world (the lists are searched one by one, and the ball ignores
+    // hundreds of walls by the end of a level).
+    for (Piece& p : pieces_) {
+      const bool listed = p.ignoredByBall && p.body->isInWorld();
+      if (listed == p.listed) continue;
+      p.listed = listed;
+      ball_.body->setIgnoreCollisionCheck(p.body, listed);
+      p.body->setIgnoreCollisionCheck(ball_.body, listed);
+      // A pair found before goes with its contacts; Bullet makes none for it again.
+      if (listed && ball_.body->isInWorld())
+        broadphase_.getOverlappingPairCache()->removeOverlappingPair(
+            ball_.body->getBroadphaseHandle(), p.body->getBroadphaseHandle(), &dispatcher_);
+    }
+
     // Moving bodies nothing can reach leave after ten steps in a row.
     for (size_t a = 0; a < boxes_.size(); ++a)
       for (size_t b = a + 1; b < boxes_.size(); ++b)
-        if (!(boxes_[a].debris && boxes_[b].debris) && overlap(boxes_[a], boxes_[b].lo, boxes_[b].hi))
+        if (!(boxes_[a].debris && boxes_[b].debris) &&
+            overlap(boxes_[a], boxes_[b].lo, boxes_[b].hi))
           boxes_[a].reached = boxes_[b].reached = true;
     for (Moving* m : moving_) {
       if (boxes_[size_t(m->box)].reached) {
@@ -603,8 +613,9 @@ class BareTower {
     btRigidBody* body = nullptr;
     btCollisionShape* shape = nullptr;
     bool platform = false;
-    bool ignoredByBall = false;
-    float reach = 0;  // the farthest mesh point from the piece's origin
+    bool ignoredByBall = false;  // the runtime ignores the pair of it and the ball
+    bool listed = false;         // it is on the ball's ignore list
+    float reach = 0;             // the farthest mesh point from the piece's origin
     btVector3 looseMin{0, 0, 0}, looseMax{0, 0, 0};
   };
   struct Ring {
