@@ -1,6 +1,5 @@
 #include "runtime/render/GlProgram.h"
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -31,20 +30,32 @@ GLuint compile(GLenum kind, const char* source, std::string& log) {
 }  // namespace
 
 namespace {
-std::atomic<int> waitingPrograms{0};
+// The programs defined and not built yet, in the order they were defined.
+// Programs live on the thread of their GL context: one thread.
+std::vector<GlProgram*>& waitingPrograms() {
+  static std::vector<GlProgram*> programs;
+  return programs;
+}
 }  // namespace
 
-int GlProgram::waitingToBuild() { return waitingPrograms.load(); }
+int GlProgram::waitingToBuild() { return int(waitingPrograms().size()); }
+
+bool GlProgram::buildNextWaiting(std::string* error) {
+  if (waitingPrograms().empty()) return false;
+  waitingPrograms().front()->ensureBuilt(error);
+  return true;
+}
 
 GlProgram::~GlProgram() {
-  if (waiting_) --waitingPrograms;
+  if (waiting_) std::erase(waitingPrograms(), this);
   if (id_) glDeleteProgram(id_);
 }
 
 void GlProgram::stopWaiting() {
   if (!waiting_) return;
   waiting_ = false;
-  if (--waitingPrograms == 0) glReleaseShaderCompiler();
+  std::erase(waitingPrograms(), this);
+  if (waitingPrograms().empty()) glReleaseShaderCompiler();
 }
 
 bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource,
@@ -92,12 +103,15 @@ void GlProgram::define(const char* name, std::string vertexSource, std::string f
   failed_ = false;
   if (!id_ && !waiting_ && !vertexSource_.empty()) {
     waiting_ = true;
-    ++waitingPrograms;
+    waitingPrograms().push_back(this);
   }
 }
 
 bool GlProgram::ensureBuilt(std::string* error) {
-  if (id_) return true;
+  if (id_) {
+    stopWaiting();  // built by build()
+    return true;
+  }
   if (failed_ || vertexSource_.empty()) return false;
   if (build(name_.c_str(), vertexSource_.c_str(), fragmentSource_.c_str(), error)) {
     // Built once: the sources are not needed again.

@@ -37,6 +37,9 @@ class GlProgram {
   bool built() const { return id_ != 0; }
   // Programs of this process defined and neither built nor failed yet.
   static int waitingToBuild();
+  // Builds the first of them to be defined (a failure's message goes to
+  // `error`); false when none is waiting.
+  static bool buildNextWaiting(std::string* error);
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
   // -1 for a uniform the program does not have (the GL ignores such sets).

@@ -164,6 +164,16 @@ void GlRenderer::render(World& world, int width, int height) {
 
 bool GlRenderer::warmUp(World& world) {
   if (driverWarm_) return uploadPendingSprites(world);
+  // First every program defined so far, one a step, before anything is
+  // drawn: the shader compiler is let go after the last (see GlProgram.h),
+  // so its built-in functions are gone before the draws below make the
+  // driver's variants and the first screens fill the heap, and are never
+  // held beside them.
+  std::string buildError;
+  if (GlProgram::buildNextWaiting(&buildError)) {
+    if (!buildError.empty()) world.log().error("render: " + buildError);
+    return true;
+  }
   if (!warmWorld_) {
     warmWorld_ = std::make_unique<World>();
     warmWorld_->log().setEchoToStderr(false);

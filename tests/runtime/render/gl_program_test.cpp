@@ -1,6 +1,6 @@
 // Programs built on first use: the count of those still waiting, which lets
-// the driver free its compiler once it reaches zero, and compiling again
-// after that.
+// the driver free its compiler once it reaches zero, building them one by
+// one ahead of their first draw, and compiling again after that.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +84,42 @@ TEST_F(GlProgramTest, CountsProgramsUntilTheyAreBuiltFailOrGo) {
     EXPECT_EQ(GlProgram::waitingToBuild(), before + 1);
   }
   EXPECT_EQ(GlProgram::waitingToBuild(), before);
+}
+
+TEST_F(GlProgramTest, BuildsTheWaitingProgramsOneByOneInTheOrderDefined) {
+  std::string error;
+  // The renderer's own programs first, so only this test's are left.
+  while (GlProgram::buildNextWaiting(&error)) {
+  }
+  error.clear();
+  GlProgram first, broken, builtDirectly, last;
+  first.define("first", kVertex, kFragment);
+  broken.define("broken", kVertex, kBrokenFragment);
+  builtDirectly.define("built directly", kVertex, kFragment);
+  last.define("last", kVertex, kFragment);
+  // Built without ensureBuilt: it must not stay at the head of the queue.
+  ASSERT_TRUE(builtDirectly.build("built directly", kVertex, kFragment, &error)) << error;
+  ASSERT_EQ(GlProgram::waitingToBuild(), 4);
+
+  ASSERT_TRUE(GlProgram::buildNextWaiting(&error));
+  EXPECT_TRUE(first.built());
+  EXPECT_FALSE(last.built());
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(GlProgram::waitingToBuild(), 3);
+
+  ASSERT_TRUE(GlProgram::buildNextWaiting(&error));
+  EXPECT_FALSE(broken.built());
+  EXPECT_NE(error.find("broken"), std::string::npos) << error;
+  EXPECT_EQ(GlProgram::waitingToBuild(), 2);
+
+  error.clear();
+  for (int step = 0; step < 4 && GlProgram::buildNextWaiting(&error); ++step) {
+  }
+  EXPECT_TRUE(last.built());
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(GlProgram::waitingToBuild(), 0);
+  EXPECT_FALSE(GlProgram::buildNextWaiting(&error));
+  EXPECT_TRUE(test::colorNear(drawWith(last, {0, 1, 0, 1}), {0, 1, 0, 1}));
 }
 
 TEST_F(GlProgramTest, ProgramsBuiltAfterTheCompilerWasLetGoStillDraw) {

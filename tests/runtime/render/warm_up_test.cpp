@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/demo_scene.h"
+#include "runtime/render/GlProgram.h"
 #include "runtime/render/screenshot.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
@@ -37,8 +40,14 @@ TEST_F(WarmUpTest, DrawsOnlyInItsCornerAndTheNextFrameIsUnchanged) {
   draw();
   const std::vector<uint8_t> before = frame();
 
-  // The first step draws the private scene (an opaque background and
-  // meshes) without clearing: only the corner changes.
+  // Steps that build a program the frame did not need draw nothing (see
+  // BuildsEveryProgramBeforeItDrawsAndReportsARefusedOne).
+  while (GlProgram::waitingToBuild() > 0) {
+    ASSERT_TRUE(renderer().warmUp(world));
+    ASSERT_EQ(frame(), before);
+  }
+  // The next one draws the private scene (an opaque background and meshes)
+  // without clearing: only the corner changes.
   ASSERT_TRUE(renderer().warmUp(world));
   const std::vector<uint8_t> warmed = frame();
   int changed = 0;
@@ -56,6 +65,44 @@ TEST_F(WarmUpTest, DrawsOnlyInItsCornerAndTheNextFrameIsUnchanged) {
   draw();
   EXPECT_EQ(frame(), before);
   EXPECT_FALSE(renderer().warmUp(world));
+}
+
+TEST_F(WarmUpTest, BuildsEveryProgramBeforeItDrawsAndReportsARefusedOne) {
+  app::registerDemoScene(world, 0, 6);
+  world.loadSceneNow(0);
+  world.frame();
+  draw();
+  const std::vector<uint8_t> before = frame();
+  world.log().setEchoToStderr(false);
+  // A renderer of its own, whose programs are all still waiting, and one
+  // the driver refuses.
+  std::string error;
+  std::unique_ptr<GlRenderer> fresh = GlRenderer::create(&error);
+  ASSERT_TRUE(fresh) << error;
+  GlProgram broken;
+  broken.define("refused", "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n",
+                "#version 300 es\nvoid main() { not a shader }\n");
+  const int waiting = GlProgram::waitingToBuild();
+  ASSERT_GT(waiting, 1);
+
+  // One program a step, drawing nothing, until none waits: the compiler is
+  // let go before the warm-up draws anything.
+  for (int step = 0; step < waiting; ++step) {
+    ASSERT_TRUE(fresh->warmUp(world));
+    EXPECT_EQ(GlProgram::waitingToBuild(), waiting - step - 1);
+    EXPECT_EQ(frame(), before) << "build step " << step;
+  }
+  EXPECT_FALSE(broken.built());
+  ASSERT_TRUE(fresh->warmUp(world));
+  EXPECT_NE(frame(), before) << "the first step after the builds draws the private scene";
+  for (int step = 0; step < 100 && fresh->warmUp(world); ++step) {
+  }
+
+  // Reported once, in the game's own log.
+  int reports = 0;
+  for (const std::string& line : world.log().captured())
+    if (line.find("render: refused fragment shader") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
 }
 
 TEST_F(WarmUpTest, PaintsTheSpritesOfShownCanvasesOnly) {
