@@ -73,7 +73,11 @@ class GlRenderer {
   static constexpr int kBehindSceneSortOrder = -1000;
 
   // Takes first-use costs out of the game's frames, one short step per call
-  // (for idle time between frames). First the driver: a software rasteriser
+  // (for idle time between frames). First every GL program defined and not
+  // built yet, one a step, drawing nothing (a program the driver refuses is
+  // reported in `world`'s log): the last one lets the shader compiler go
+  // (see GlProgram.h) before anything below fills the heap. Then the
+  // driver: a software rasteriser
   // makes a shader variant for every program and state at its first draw
   // (tens of milliseconds each with a cold shader cache, a few with a warm
   // one), and glyph distance fields are made when a text first shows. So the
