@@ -293,13 +293,25 @@ std::vector<std::unique_ptr<SceneObject>>& World::siblingsOf(SceneObject& o) {
 
 // ---------------------------------------------------------------- lifecycle
 
+std::vector<Component*>& World::typeListOf(const std::type_info& type) {
+  // Building a scene attaches the same few types over and over: their lists
+  // are found by the address of their type_info, without hashing a name.
+  auto known = typeListByInfo_.find(&type);
+  if (known != typeListByInfo_.end()) return *known->second;
+  std::vector<Component*>& list = byType_[std::type_index(type)];
+  typeListByInfo_.emplace(&type, &list);  // a map's elements stay where they are
+  return list;
+}
+
 void World::componentAttached(Component& c) {
   c.creationIndex_ = nextCreationIndex_++;
-  auto& slots = byType_[typeid(c)];
+  auto& slots = typeListOf(typeid(c));
+  c.typeList_ = &slots;
   c.typeSlot_ = slots.size();
   slots.push_back(&c);
+  c.behaviour_ = dynamic_cast<Behaviour*>(&c);
   c.onAttached();
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  Behaviour* b = c.behaviour_;
   if (!b) return;
   b->behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(b);
@@ -360,7 +372,7 @@ void World::objectActivated(SceneObject& o) {
     for (auto& rc : comps) {
       Component* c = rc.get();
       if (!c || c->destroying_) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (!b->awoken_) {
           // Inside a build the batch's end runs awake in creation order.
           if (awakeBatches_.empty()) runAwake(*b);
@@ -388,7 +400,7 @@ void World::objectDeactivated(SceneObject& o) {
     for (auto& rc : comps) {
       Component* c = rc.get();
       if (!c) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (b->enabledNotified_) {
           b->enabledNotified_ = false;
           b->onDisable();
@@ -567,7 +579,7 @@ void World::notifyDestroying(SceneObject& o) {
     Component& c = *o.components_[i];
     if (c.destroying_) continue;
     c.destroying_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (Behaviour* b = c.behaviour_) {
       if (b->enabledNotified_) {
         b->enabledNotified_ = false;
         b->onDisable();
@@ -581,10 +593,10 @@ void World::notifyDestroying(SceneObject& o) {
 }
 
 void World::unregisterComponent(Component& c) {
-  auto it = byType_.find(typeid(c));
-  if (it != byType_.end() && c.typeSlot_ < it->second.size() && it->second[c.typeSlot_] == &c)
-    it->second[c.typeSlot_] = nullptr;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (std::vector<Component*>* list = c.typeList_;
+      list && c.typeSlot_ < list->size() && (*list)[c.typeSlot_] == &c)
+    (*list)[c.typeSlot_] = nullptr;
+  if (Behaviour* b = c.behaviour_) {
     if (b->behaviourSlot_ < behaviours_.size() && behaviours_[b->behaviourSlot_] == b) {
       behaviours_[b->behaviourSlot_] = nullptr;
       ++deadBehaviours_;
@@ -613,7 +625,7 @@ void World::flushDestroys() {
       Component* c = r.get();
       if (!c || c->destroying_) continue;
       c->destroying_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (b->enabledNotified_) {
           b->enabledNotified_ = false;
           b->onDisable();

@@ -350,6 +350,10 @@ class World {
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr once gone
   size_t deadBehaviours_ = 0;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  // The same lists by the address of a type_info (one type may have more
+  // than one; each finds the same list).
+  std::unordered_map<const std::type_info*, std::vector<Component*>*> typeListByInfo_;
+  std::vector<Component*>& typeListOf(const std::type_info& type);
 
   std::vector<std::unique_ptr<PendingCall>> calls_;
   uint64_t nextCallSeq_ = 1;
