@@ -105,6 +105,9 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
 void SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
+  // Most objects carry two components (a rectangle and what it shows): room
+  // for both at once instead of growing the list twice.
+  if (components_.capacity() == 0) components_.reserve(2);
   components_.push_back(std::move(c));
   world_->componentAttached(ref);
 }

@@ -446,15 +446,18 @@ void World::scheduleCall(Behaviour& owner, OperationKey key, std::function<void(
   call->due = time_.time + std::max(0.0f, delay);
   call->period = period < 0 ? -1.0f : period;
   call->seq = nextCallSeq_++;
+  owner.scheduledCalls_ = true;
   calls_.push_back(std::move(call));
 }
 
 void World::cancelCalls(const Behaviour& owner, const OperationKey* key) {
+  if (!owner.scheduledCalls_) return;
   for (auto& c : calls_)
     if (c->ownerRaw == &owner && (!key || c->key == *key)) c->cancelled = true;
 }
 
 bool World::hasCall(const Behaviour& owner, const OperationKey& key) const {
+  if (!owner.scheduledCalls_) return false;
   for (auto& c : calls_)
     if (!c->cancelled && c->ownerRaw == &owner && c->key == key && c->owner) return true;
   return false;
@@ -500,6 +503,7 @@ void World::startRoutine(Behaviour& owner, StepRoutine routine) {
   r->handle = routine.release();
   if (!r->handle) return;
   Routine& ref = *r;
+  owner.startedRoutines_ = true;
   routines_.push_back(std::move(r));
   resumeOne(ref);
 }
@@ -550,6 +554,7 @@ void World::resumeRoutines(WaitKind kind) {
 }
 
 void World::stopRoutines(const Behaviour& owner) {
+  if (!owner.startedRoutines_) return;
   for (auto& r : routines_) {
     if (r->ownerRaw != &owner) continue;
     if (r->state == RoutineState::Waiting)
