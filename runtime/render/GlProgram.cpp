@@ -1,5 +1,6 @@
 #include "runtime/render/GlProgram.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,21 @@ GLuint compile(GLenum kind, const char* source, std::string& log) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> waitingPrograms{0};
+}  // namespace
+
+int GlProgram::waitingToBuild() { return waitingPrograms.load(); }
+
 GlProgram::~GlProgram() {
+  if (waiting_) --waitingPrograms;
   if (id_) glDeleteProgram(id_);
+}
+
+void GlProgram::stopWaiting() {
+  if (!waiting_) return;
+  waiting_ = false;
+  if (--waitingPrograms == 0) glReleaseShaderCompiler();
 }
 
 bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource,
@@ -73,6 +87,10 @@ void GlProgram::define(const char* name, std::string vertexSource, std::string f
   vertexSource_ = std::move(vertexSource);
   fragmentSource_ = std::move(fragmentSource);
   failed_ = false;
+  if (!id_ && !waiting_ && !vertexSource_.empty()) {
+    waiting_ = true;
+    ++waitingPrograms;
+  }
 }
 
 bool GlProgram::ensureBuilt(std::string* error) {
@@ -82,9 +100,11 @@ bool GlProgram::ensureBuilt(std::string* error) {
     // Built once: the sources are not needed again.
     std::string().swap(vertexSource_);
     std::string().swap(fragmentSource_);
+    stopWaiting();
     return true;
   }
   failed_ = true;
+  stopWaiting();
   return false;
 }
 
