@@ -36,6 +36,12 @@ class Component : public Tracked {
   // Set once the component's object was destroyed or it was removed.
   bool isBeingDestroyed() const { return destroying_; }
 
+  // True for a component whose destructor gives something back to a system
+  // of the World (a physics body, a playing voice). An unloaded scene's
+  // objects without one are freed at the end of the next frame instead of in
+  // the frame that loads the next scene; the others go at once.
+  virtual bool releasesOnDestruction() const { return false; }
+
  protected:
   // Called after the component has been attached to its object.
   virtual void onAttached() {}

@@ -137,6 +137,7 @@ void World::frame(float unscaledSeconds) {
   }
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
   flushDestroys();
+  unloadedToFree_.clear();  // the scene unloaded by the frame before
   advanceAsyncLoads();
   if (requestedLoad_ >= 0) {
     int index = std::exchange(requestedLoad_, -1);
@@ -584,6 +585,7 @@ void World::notifyDestroying(SceneObject& o) {
     Component& c = *o.components_[i];
     if (c.destroying_) continue;
     c.destroying_ = true;
+    if (c.releasesOnDestruction()) sawReleasingComponent_ = true;
     if (Behaviour* b = c.behaviour_) {
       if (b->enabledNotified_) {
         b->enabledNotified_ = false;
@@ -750,6 +752,13 @@ void World::unloadAll() {
   unloadScene(current_.id);
   unloadScene(0);
   flushDestroys();
+  unloadedToFree_.clear();
+}
+
+void World::releaseTree(SceneObject& o) {
+  o.releaseRefs();
+  for (auto& c : o.components_) c->releaseRefs();
+  for (auto& child : o.children_) releaseTree(*child);
 }
 
 void World::unloadScene(int sceneId) {
@@ -757,11 +766,26 @@ void World::unloadScene(int sceneId) {
   if (sceneId != 0 && scene.id != sceneId) return;
   std::vector<SceneObject*> roots;
   for (auto& o : scene.roots) roots.push_back(o.get());
-  for (SceneObject* o : roots) notifyDestroying(*o);
+  // Which roots can wait to be freed: none of their components gives
+  // anything back to a system when destroyed.
+  std::vector<bool> freeLater;
+  for (SceneObject* o : roots) {
+    sawReleasingComponent_ = false;
+    notifyDestroying(*o);
+    freeLater.push_back(sceneId != 0 && !sawReleasingComponent_);
+  }
   // Destruction asked for during the hooks is already covered.
   std::erase_if(destroyQueue_, [sceneId](auto& r) { return !r || r->sceneId() == sceneId; });
   std::vector<std::unique_ptr<SceneObject>> gone = std::move(scene.roots);
   scene.roots.clear();
+  // Every hook has run: from here on no Ref reads the old scene's objects.
+  // Freeing the memory of a whole interface takes as long as building one,
+  // so those trees go at the end of the next frame, not in this one.
+  for (size_t i = 0; i < gone.size() && i < freeLater.size(); ++i)
+    if (freeLater[i] && gone[i].get() == roots[i]) {
+      releaseTree(*gone[i]);
+      unloadedToFree_.push_back(std::move(gone[i]));
+    }
   gone.clear();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloaded(sceneId);
 }

@@ -363,6 +363,11 @@ class World {
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
+  // Trees of an unloaded scene whose hooks have run and whose Refs read
+  // none, freed at the end of the next frame (see Component::releasesOnDestruction).
+  std::vector<std::unique_ptr<SceneObject>> unloadedToFree_;
+  bool sawReleasingComponent_ = false;  // set by notifyDestroying
+  void releaseTree(SceneObject& o);
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;

@@ -317,5 +317,39 @@ TEST_F(LargeSceneTest, WhatABehaviourLeavesBehindAsItsSceneUnloadsIsGoneWithIt) 
   EXPECT_EQ(world.runningRoutineCount(), 0u);
 }
 
+
+// An unloaded scene's objects read as gone at once; their memory goes by the
+// end of the next frame (and with the World), never later: reload after
+// reload leaves no old scene behind.
+struct Counted : Component {
+  int* freed = nullptr;
+  ~Counted() override { ++*freed; }
+};
+
+TEST(UnloadedScene, ItsObjectsAreFreedByTheEndOfTheNextFrame) {
+  int freed = 0;
+  {
+    World w;
+    w.registerScene(4, "counted", [&](World& built) {
+      for (int i = 0; i < 10; ++i) {
+        SceneObject& root = built.createObject("root");
+        built.createObject("child", &root).addComponent<Counted>().freed = &freed;
+      }
+    });
+    w.loadSceneNow(4);
+    for (int reload = 1; reload <= 3; ++reload) {
+      Ref<SceneObject> old(w.find("root"));
+      ASSERT_TRUE(old);
+      w.loadSceneNow(4);
+      EXPECT_FALSE(old) << "the old scene reads as gone as soon as the next one is in";
+      EXPECT_EQ(w.objectCount(), 20u);
+      w.frame();
+      EXPECT_EQ(freed, 10 * reload) << "the old scene's memory is freed by the end of the frame";
+    }
+    w.loadSceneNow(4);
+  }
+  EXPECT_EQ(freed, 50) << "the World frees the last two scenes, the one waiting included";
+}
+
 }  // namespace
 }  // namespace rt::test
