@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/render/gl_driver.h"
+
 namespace rt {
 
 namespace {
@@ -53,7 +55,8 @@ bool GlProgram::build(const char* name, const char* vertexSource, const char* fr
     if (error) *error = std::string(name) + " vertex shader: " + log;
     return false;
   }
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+  const std::string fragment = fragmentSourceFor(isSoftwareRasteriser(), fragmentSource);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), log);
   if (!fs) {
     glDeleteShader(vs);
     if (error) *error = std::string(name) + " fragment shader: " + log;
