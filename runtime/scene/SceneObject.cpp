@@ -68,6 +68,9 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   Quat worldRot = transform_.rotation();
   Vec3 worldScale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
+  // The old parents learn that the object left, the new ones that it came.
+  transform_.touch();
+  ++world_->hierarchyVersion_;
 
   auto& from = world_->siblingsOf(*this);
   auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
@@ -88,6 +91,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   } else {
     world_->siblingsOf(*this).push_back(std::move(self));
   }
+  transform_.touch();
 
   if (keepWorldPlacement) {
     transform_.setPosition(worldPos);

@@ -10,6 +10,11 @@ const Transform* parentOf(const SceneObject* o) {
 }
 }  // namespace
 
+void Transform::touch() {
+  ++version_;
+  for (SceneObject* o = owner_->parent(); o; o = o->parent()) ++o->transform().descendantsVersion_;
+}
+
 Mat4 Transform::localToWorld() const {
   const Transform* p = parentOf(owner_);
   return p ? p->localToWorld() * localMatrix() : localMatrix();

@@ -50,17 +50,24 @@ class Transform {
   Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
   Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
 
-  // Bumped on every change of this transform (not of its parents).
+  // Bumped on every change of this transform (not of its parents), and when
+  // the object moves to another parent.
   uint64_t version() const { return version_; }
+  // Bumped with the version of every object below this one (while it is
+  // below, and as it leaves or joins): a walk down the hierarchy can skip
+  // the subtrees where nothing changed.
+  uint64_t descendantsVersion() const { return descendantsVersion_; }
 
  private:
-  void touch() { ++version_; }
+  friend class SceneObject;
+  void touch();
 
   SceneObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   uint64_t version_ = 0;
+  uint64_t descendantsVersion_ = 0;
 };
 
 }  // namespace rt
