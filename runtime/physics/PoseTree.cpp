@@ -1,6 +1,7 @@
 #include "runtime/physics/PoseTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 namespace rt {
 
 void PoseTree::rebuild(const std::vector<BodySlot*>& slots) {
+  releaseMarks();
   // Gather every object and its parents, parents before children.
   std::unordered_map<SceneObject*, int> index;
   std::vector<SceneObject*> objects;
@@ -63,6 +65,8 @@ void PoseTree::rebuild(const std::vector<BodySlot*>& slots) {
     }
   }
   cells_.assign(size_t(count), nullptr);
+  // Every node is read at the first refresh.
+  marks_.assign(size_t(count), Transform::kMoved);
   for (int i = 0; i < count; ++i) {
     const size_t at = size_t(newIndex[size_t(i)]);
     PoseNode& node = nodes_[at];
@@ -70,6 +74,7 @@ void PoseTree::rebuild(const std::vector<BodySlot*>& slots) {
     node.parentObject = node.object->parent();
     node.parent = parentOf[size_t(i)] < 0 ? -1 : newIndex[size_t(parentOf[size_t(i)])];
     cells_[at] = node.object->trackingCell();
+    node.object->transform().setChangeMark(&marks_[at]);
   }
 
   // Slots grouped by node, in their given order within a node.
@@ -106,61 +111,66 @@ void PoseTree::rebuild(const std::vector<BodySlot*>& slots) {
   reachDirty_ = true;
 }
 
+PoseTree::~PoseTree() { releaseMarks(); }
+
+void PoseTree::releaseMarks() {
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    if (!cells_[i] || !*cells_[i]) continue;  // gone with its object
+    Transform& t = nodes_[i].object->transform();
+    if (t.changeMark() == &marks_[i]) t.setChangeMark(nullptr);
+  }
+}
+
 bool PoseTree::refresh(uint64_t hierarchyVersion) {
   const uint32_t n = uint32_t(nodes_.size());
-  const bool checked = hierarchyVersion != hierarchySeen_;
-  // The roots are read every step: each one's transform is asked for a few
-  // roots ahead, so their reads overlap.
-  constexpr int kAhead = 4;
-  uint32_t ahead = 0;
-  for (int k = 0; k < kAhead && ahead < n; ++k) ahead = nodes_[ahead].subtreeEnd;
-  for (uint32_t i = 0; i < n; i = nodes_[i].subtreeEnd) {
-    if (ahead < n) {
-      __builtin_prefetch(&nodes_[ahead].object->transform());
-      ahead = nodes_[ahead].subtreeEnd;
-    }
-    if (!refreshSubtree(i, checked)) return false;
+  if (hierarchyVersion != hierarchySeen_) {
+    // Something moved to another parent: every node is checked, each object
+    // read only once its own tracking cell says it still exists (a parent
+    // destroyed after its collider child moved away is never touched).
+    // Without such a move, every node still hangs where it did, above a live
+    // collider.
+    for (uint32_t i = 0; i < n; ++i)
+      if (!*cells_[i] || nodes_[i].object->parent() != nodes_[i].parentObject) return false;
+    hierarchySeen_ = hierarchyVersion;
   }
-  hierarchySeen_ = hierarchyVersion;
+  // Only the transforms marked as moved are read now; those only turned
+  // about their vertical are read when a sweep comes near them.
+  constexpr uint64_t kMovedBytes = 0x0101010101010101ull * Transform::kMoved;
+  for (uint32_t i = 0; i < n; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, marks_.data() + i, std::min<size_t>(8, n - i));
+    if (!(word & kMovedBytes)) continue;
+    for (uint32_t k = i; k < std::min(n, i + 8); ++k)
+      if (marks_[k] & Transform::kMoved) readLocals(k);
+  }
   if (reachDirty_) recomputeReach();
   return true;
 }
 
-bool PoseTree::refreshSubtree(uint32_t i, bool checked) {
-  // Parents before children. Once an object moved to another parent, each
-  // object is read only once its own tracking cell says it still exists: a
-  // parent destroyed after its collider child moved away is never touched.
-  // Without such a move, every node still hangs where it did, above a live
-  // collider.
+void PoseTree::readLocals(uint32_t i) {
   PoseNode& node = nodes_[i];
-  if (checked && !*cells_[i]) return false;
-  const SceneObject& object = *node.object;
-  if (checked && object.parent() != node.parentObject) return false;
-  const Transform& t = object.transform();
-  if (t.version() != node.version) {
-    node.version = t.version();
-    Vec3 position = t.localPosition();
-    Vec3 scale = t.localScale();
-    if (!(position == node.localPosition)) {
-      node.localPosition = position;
-      reachDirty_ = true;
-    }
-    if (!(scale == node.localScale)) {
-      node.localScale = scale;
-      node.localMaxScale = maxAbsComponent(scale);
-      reachDirty_ = true;
-    }
-    const Quat rotation = t.localRotation();
-    // A tilt changes what the heights of the pieces below can be.
-    if (turnsAboutVertical(rotation) != turnsAboutVertical(node.localRotation)) reachDirty_ = true;
-    node.localRotation = rotation;
+  marks_[i] = 0;
+  const Transform& t = node.object->transform();
+  Vec3 position = t.localPosition();
+  Vec3 scale = t.localScale();
+  if (!(position == node.localPosition)) {
+    node.localPosition = position;
+    reachDirty_ = true;
   }
-  // Nothing below changed (or moved in or out): the whole subtree stands.
-  if (t.descendantsVersion() == node.descendantsVersion) return true;
-  node.descendantsVersion = t.descendantsVersion();
-  for (uint32_t c = i + 1; c < node.subtreeEnd; c = nodes_[c].subtreeEnd)
-    if (!refreshSubtree(c, checked)) return false;
-  return true;
+  if (!(scale == node.localScale)) {
+    node.localScale = scale;
+    node.localMaxScale = maxAbsComponent(scale);
+    reachDirty_ = true;
+  }
+  const Quat rotation = t.localRotation();
+  // A tilt changes what the heights of the pieces below can be.
+  if (turnsAboutVertical(rotation) != turnsAboutVertical(node.localRotation)) reachDirty_ = true;
+  node.localRotation = rotation;
+}
+
+void PoseTree::readRotation(uint32_t i) {
+  marks_[i] = 0;
+  nodes_[i].localRotation = nodes_[i].object->transform().localRotation();
 }
 
 void PoseTree::indexHeights(HeightIndex& index, int32_t parent, uint32_t first, uint32_t end) {

@@ -9,9 +9,9 @@
 // at the few within the bodies' heights instead of at every one.
 //
 // A step's cost follows what changed and what is near, not the tower's size:
-// refresh reads only the transforms that changed since the last step (a
-// subtree where nothing changed is skipped whole, by its root's
-// descendantsVersion), and the sweep visits only the subtrees in reach.
+// each node's transform marks a byte of the tree when it changes, refresh
+// reads only the transforms marked as moved, and a transform only turned
+// about its vertical (a turning ring) is read when the sweep comes near it.
 // Internal to runtime/physics.
 #pragma once
 
@@ -36,9 +36,6 @@ struct PoseNode {
   uint32_t subtreeEnd = 0;              // index past this node's descendants
   uint32_t firstSlot = 0, slotCount = 0;
   int32_t heights = -1;  // its children's HeightIndex, for a node with many
-  // Transform versions the local values were read at.
-  uint64_t version = ~uint64_t(0);
-  uint64_t descendantsVersion = ~uint64_t(0);
   Vec3 localPosition{};
   Quat localRotation{};
   Vec3 localScale{1, 1, 1};
@@ -67,6 +64,11 @@ class PoseTree {
  public:
   // A node with at least this many children keeps them sorted by height.
   static constexpr uint32_t kIndexedChildren = 8;
+
+  PoseTree() = default;
+  ~PoseTree();
+  PoseTree(const PoseTree&) = delete;
+  PoseTree& operator=(const PoseTree&) = delete;
 
   // Nodes for these slots' objects and all their parents, depth first.
   void rebuild(const std::vector<BodySlot*>& slots);
@@ -138,13 +140,16 @@ class PoseTree {
   // the exact reach test never makes the index miss one.
   static constexpr float kHeightSlack = 0.01f;
 
-  bool refreshSubtree(uint32_t i, bool checked);
+  void releaseMarks();
+  void readLocals(uint32_t i);
+  void readRotation(uint32_t i);
   void recomputeReach();
   void indexHeights(HeightIndex& index, int32_t parent, uint32_t first, uint32_t end);
 
   // The world pose of node i from its parent's; returns the scale its reach
   // is multiplied by.
   float pose(uint32_t i) {
+    if (marks_[i]) readRotation(i);
     PoseNode& node = nodes_[i];
     float parentScale = 1;
     if (node.parent < 0) {
@@ -238,6 +243,7 @@ class PoseTree {
 
   std::vector<PoseNode> nodes_;
   std::vector<std::shared_ptr<Tracked*>> cells_;  // per node: cleared once its object is gone
+  std::vector<uint8_t> marks_;  // per node: its transform's change mark
   std::vector<BodySlot*> slots_;                  // grouped by node
   std::vector<HeightIndex> heights_;
   int32_t rootHeights_ = -1;

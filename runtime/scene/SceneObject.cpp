@@ -68,8 +68,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   Quat worldRot = transform_.rotation();
   Vec3 worldScale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
-  // The old parents learn that the object left, the new ones that it came.
-  transform_.touch();
+  transform_.touch(Transform::kMoved);
   ++world_->hierarchyVersion_;
 
   auto& from = world_->siblingsOf(*this);
@@ -91,7 +90,6 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   } else {
     world_->siblingsOf(*this).push_back(std::move(self));
   }
-  transform_.touch();
 
   if (keepWorldPlacement) {
     transform_.setPosition(worldPos);

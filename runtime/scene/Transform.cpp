@@ -10,9 +10,11 @@ const Transform* parentOf(const SceneObject* o) {
 }
 }  // namespace
 
-void Transform::touch() {
-  ++version_;
-  for (SceneObject* o = owner_->parent(); o; o = o->parent()) ++o->transform().descendantsVersion_;
+void Transform::setLocalRotation(Quat q) {
+  auto aboutVertical = [](const Quat& r) { return r.x == 0 && r.z == 0; };
+  const bool turned = aboutVertical(localRotation_) && aboutVertical(q);
+  localRotation_ = q.normalized();
+  touch(turned ? kTurned : kMoved);
 }
 
 Mat4 Transform::localToWorld() const {
