@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 #include <memory>
 #include <random>
@@ -36,6 +39,18 @@ namespace app {
 namespace {
 
 constexpr int kDemoSceneIndex = 0;
+
+// Blocks of 128 KiB and more get their own mapping, returned to the system
+// when freed. glibc's default raises that threshold to the largest block
+// freed so far: once the driver frees one of its 8 MB frame buffers, blocks
+// up to that size stay in the heap after they are freed, and the heap never
+// shrinks back. The game keeps the threshold where it starts.
+void fixAllocatorPolicy() {
+#if defined(__GLIBC__)
+  static const bool fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+  (void)fixed;
+#endif
+}
 
 uint64_t freshSeed() {
   std::random_device device;
@@ -241,6 +256,7 @@ int runLoop(rt::World& world, const AppOptions& o, const std::function<void()>& 
 }  // namespace
 
 int runApp(const AppOptions& given) {
+  fixAllocatorPolicy();
   // A launch starts every class-wide value afresh, also when one process runs
   // the game more than once (the heap benchmark).
   game::ClassWide::resetAll();

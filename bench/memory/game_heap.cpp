@@ -40,6 +40,10 @@ class PeakSampler {
     sample();
   }
   int64_t heapKb() const { return int64_t(heapBytes_ / 1024); }
+  // The heap in use together with the blocks the allocator mapped on their
+  // own (mallinfo2's hblkhd), which uordblks leaves out: how large a block
+  // must be to be mapped is the allocator's policy, not what the game holds.
+  int64_t withMappedKb() const { return int64_t(withMappedBytes_ / 1024); }
   int64_t residentKb() const { return residentKb_; }
 
  private:
@@ -52,10 +56,11 @@ class PeakSampler {
   void sample() {
     struct mallinfo2 m = mallinfo2();
     heapBytes_ = std::max<size_t>(heapBytes_, m.uordblks);
+    withMappedBytes_ = std::max<size_t>(withMappedBytes_, m.uordblks + m.hblkhd);
     residentKb_ = std::max(residentKb_, rt::residentMemoryKb());
   }
   std::atomic<bool> done_{false};
-  size_t heapBytes_ = 0;
+  size_t heapBytes_ = 0, withMappedBytes_ = 0;
   int64_t residentKb_ = 0;
   std::thread thread_;
 };
@@ -101,8 +106,9 @@ int main(int argc, char** argv) {
     code = app::runApp(options);
   }
   sampler.stop();
-  std::printf("heap_peak_kb=%lld resident_peak_kb=%lld exit=%d\n",
+  std::printf("heap_peak_kb=%lld with_mapped_peak_kb=%lld resident_peak_kb=%lld exit=%d\n",
               static_cast<long long>(sampler.heapKb()),
+              static_cast<long long>(sampler.withMappedKb()),
               static_cast<long long>(sampler.residentKb()), code);
   return code;
 }

@@ -58,8 +58,10 @@ void basisAround(Vec3 axis, Vec3& u, Vec3& v) {
 }
 
 // Adds a cone standing on `base` along `axis` to the builder; returns its points.
+// `withBase` false leaves out the base, where it is hidden inside what the
+// cone stands on.
 std::vector<Vec3> addCone(Builder& b, Vec3 base, Vec3 axis, float radius, float height,
-                          int segments) {
+                          int segments, bool withBase) {
   Vec3 u, v;
   basisAround(axis, u, v);
   Vec3 tip = base + axis * height;
@@ -76,8 +78,7 @@ std::vector<Vec3> addCone(Builder& b, Vec3 base, Vec3 axis, float radius, float 
     Vec3 n0 = d0 + axis * slope, n1 = d1 + axis * slope;
     Vec3 nt = (d0 + d1) * 0.5f + axis * slope;
     b.triangle(b.vertex(p0, n0), b.vertex(p1, n1), b.vertex(tip, nt), nt);
-    // Base cap.
-    b.triangle(b.vertex(base, -axis), b.vertex(p0, -axis), b.vertex(p1, -axis), -axis);
+    if (withBase) b.triangle(b.vertex(base, -axis), b.vertex(p0, -axis), b.vertex(p1, -axis), -axis);
   }
   return points;
 }
@@ -95,7 +96,16 @@ rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, in
   m.positions = core->positions;
   m.normals = core->normals;
   m.uvs = core->uvs;
-  m.indices = core->indices;
+  // Only the core's side is drawn: its end caps lie under the end spikes'
+  // cones, which cover them from every side. (A software rasteriser pays
+  // for every triangle it is sent, hidden or not.)
+  for (size_t t = 0; t + 2 < core->indices.size(); t += 3) {
+    const uint32_t* tri = &core->indices[t];
+    const bool cap = std::fabs(core->normals[tri[0]].x) > 0.99f &&
+                     std::fabs(core->normals[tri[1]].x) > 0.99f &&
+                     std::fabs(core->normals[tri[2]].x) > 0.99f;
+    if (!cap) m.indices.insert(m.indices.end(), tri, tri + 3);
+  }
   std::vector<Vec3> hull = core->positions;
   float spikeBase = coreRadius * 0.8f, spikeRadius = coreRadius * 0.7f;
   rows = std::max(1, rows);
@@ -105,15 +115,16 @@ rt::MeshPtr makeSpikedRoller(float length, float coreRadius, float tipRadius, in
     for (int k = 0; k < perRow; ++k) {
       float a = twist + 2 * rt::kPi * float(k) / float(perRow);
       Vec3 d{0, std::cos(a), std::sin(a)};
-      auto pts =
-          addCone(b, Vec3{x, 0, 0} + d * spikeBase, d, spikeRadius, tipRadius - spikeBase, 8);
+      // The base stands inside the core, out of sight.
+      auto pts = addCone(b, Vec3{x, 0, 0} + d * spikeBase, d, spikeRadius, tipRadius - spikeBase,
+                         8, false);
       hull.push_back(pts.front());
     }
   }
   // End caps: a spike pointing out of each end.
   for (float side : {-1.0f, 1.0f}) {
     Vec3 d{side, 0, 0};
-    auto pts = addCone(b, d * (length * 0.5f), d, coreRadius, tipRadius - coreRadius, 10);
+    auto pts = addCone(b, d * (length * 0.5f), d, coreRadius, tipRadius - coreRadius, 10, false);
     hull.push_back(pts.front());
   }
   m.convexParts.push_back(std::move(hull));

@@ -1,7 +1,10 @@
 #include "runtime/render/GlProgram.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
+
+#include "runtime/render/gl_driver.h"
 
 namespace rt {
 
@@ -27,8 +30,21 @@ GLuint compile(GLenum kind, const char* source, std::string& log) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> waitingPrograms{0};
+}  // namespace
+
+int GlProgram::waitingToBuild() { return waitingPrograms.load(); }
+
 GlProgram::~GlProgram() {
+  if (waiting_) --waitingPrograms;
   if (id_) glDeleteProgram(id_);
+}
+
+void GlProgram::stopWaiting() {
+  if (!waiting_) return;
+  waiting_ = false;
+  if (--waitingPrograms == 0) glReleaseShaderCompiler();
 }
 
 bool GlProgram::build(const char* name, const char* vertexSource, const char* fragmentSource,
@@ -39,7 +55,8 @@ bool GlProgram::build(const char* name, const char* vertexSource, const char* fr
     if (error) *error = std::string(name) + " vertex shader: " + log;
     return false;
   }
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+  const std::string fragment = fragmentSourceFor(isSoftwareRasteriser(), fragmentSource);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), log);
   if (!fs) {
     glDeleteShader(vs);
     if (error) *error = std::string(name) + " fragment shader: " + log;
@@ -73,6 +90,10 @@ void GlProgram::define(const char* name, std::string vertexSource, std::string f
   vertexSource_ = std::move(vertexSource);
   fragmentSource_ = std::move(fragmentSource);
   failed_ = false;
+  if (!id_ && !waiting_ && !vertexSource_.empty()) {
+    waiting_ = true;
+    ++waitingPrograms;
+  }
 }
 
 bool GlProgram::ensureBuilt(std::string* error) {
@@ -82,9 +103,11 @@ bool GlProgram::ensureBuilt(std::string* error) {
     // Built once: the sources are not needed again.
     std::string().swap(vertexSource_);
     std::string().swap(fragmentSource_);
+    stopWaiting();
     return true;
   }
   failed_ = true;
+  stopWaiting();
   return false;
 }
 

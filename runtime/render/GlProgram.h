@@ -4,6 +4,11 @@
 // A program can be defined first and built when something first draws with
 // it (ensureBuilt): a cold start then compiles only what the first frame
 // draws, and the renderer's warm-up builds the rest in idle time.
+//
+// Once every program defined so far is built, the driver is told it may
+// free its shader compiler (glReleaseShaderCompiler): Mesa's compiler keeps
+// megabytes of built-in functions for as long as it may compile again. A
+// later compile simply brings it back.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -30,6 +35,8 @@ class GlProgram {
   // failure only, and later calls fail quietly.
   bool ensureBuilt(std::string* error);
   bool built() const { return id_ != 0; }
+  // Programs of this process defined and neither built nor failed yet.
+  static int waitingToBuild();
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
   // -1 for a uniform the program does not have (the GL ignores such sets).
@@ -39,6 +46,8 @@ class GlProgram {
   GLuint id_ = 0;
   std::string name_, vertexSource_, fragmentSource_;
   bool failed_ = false;
+  bool waiting_ = false;  // counted in waitingToBuild()
+  void stopWaiting();
   std::unordered_map<std::string, GLint> uniforms_;
 };
 

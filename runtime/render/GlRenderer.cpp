@@ -7,6 +7,7 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/render/TrailRenderer.h"
+#include "runtime/render/gl_driver.h"
 #include "runtime/render/gl_shaders.h"
 #include "runtime/render/sprites_about_to_show.h"
 #include "runtime/render/warm_up_scene.h"
@@ -63,12 +64,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::string* 
 GlRenderer::GlRenderer() = default;
 
 void GlRenderer::setPaintsColdFramesInSoftware(bool on) {
-  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string renderer = name ? name : "";
-  const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                        renderer.find("softpipe") != std::string::npos ||
-                        renderer.find("SwiftShader") != std::string::npos;
-  paintsColdFramesInSoftware_ = on && software;
+  paintsColdFramesInSoftware_ = on && isSoftwareRasteriser();
 }
 
 GlRenderer::~GlRenderer() {
@@ -279,12 +275,16 @@ void GlRenderer::drawScene(World& world, const Camera& camera, int width, int he
     const GpuMeshCache::Entry* e = meshes_.get(r->mesh);
     if (!e) continue;
     Mat4 model = r->transform().localToWorld();
+    // A mesh wholly outside the frame is not sent: the driver would shade
+    // its vertices and set up its triangles only to clip them all away (a
+    // tower's rings above and below the view are most of its pieces).
+    const PixelRect bounds =
+        screenBoundsOfBox(drawnViewProjection * model, e->boundsMin, e->boundsMax, width, height);
+    if (bounds.empty()) continue;
     // Sorted by the middle of the mesh's bounds, not its origin: the pieces of
     // a ring share the ring's origin, and the near ones should go first.
-    Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z, frame};
-    if (!regions.isWhole())
-      d.bounds = screenBoundsOfBox(drawnViewProjection * model, e->boundsMin, e->boundsMax, width,
-                                   height);
+    Draw d{r, e, model, view.transformPoint(model.transformPoint(e->middle)).z,
+           regions.isWhole() ? frame : bounds};
     (r->material->isTransparent() ? transparent_ : opaque_).push_back(d);
   }
   // Opaque: near to far, so hidden pixels fail the depth test before shading.

@@ -163,6 +163,24 @@ TEST_F(SceneDrawTest, NearerSurfacesHideFartherOnesAndTransparencyBlends) {
   EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), {0.5f, 0, 0.5f, 1}, 0.05f));
 }
 
+// A mesh wholly outside the frame is left out before it reaches the driver;
+// one that reaches into the frame is drawn, the part inside shown.
+TEST_F(SceneDrawTest, MeshesOutsideTheFrameAreNotSentAndOnesReachingInAre) {
+  auto unlit = [](Color c) {
+    auto m = Material::create("unlit", c);
+    m->unlit = true;
+    return m;
+  };
+  add(square(-1), unlit({1, 0, 0, 1}));                 // the middle
+  add(square(-1), unlit({0, 1, 0, 1}), {2.0f, 0, 0});   // across the right edge
+  add(square(-1), unlit({0, 0, 1, 1}), {20.0f, 0, 0});  // far off to the right
+  add(square(-1), unlit({1, 1, 0, 1}), {0, -30.0f, 0}); // far below
+  draw();
+  EXPECT_EQ(renderer().lastFrame().sceneMeshes, 2);
+  EXPECT_TRUE(test::colorNear(pixel(kWidth / 2, kHeight / 2), {1, 0, 0, 1}));
+  EXPECT_TRUE(test::colorNear(pixel(kWidth - 1, kHeight / 2), {0, 1, 0, 1}));
+}
+
 // The depth buffer is not cleared every frame (see DepthSlices): what one
 // frame left, a near mesh or the interface's occluders, must hide nothing
 // in the frames after it, through a whole round of slices and past it.
