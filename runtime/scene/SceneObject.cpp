@@ -68,6 +68,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   Quat worldRot = transform_.rotation();
   Vec3 worldScale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
+  transform_.touch(Transform::kMoved);
+  ++world_->hierarchyVersion_;
 
   auto& from = world_->siblingsOf(*this);
   auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });

@@ -103,6 +103,10 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  // Bumped whenever an object moves to another parent: code that keeps
+  // objects by their places in the hierarchy checks it before trusting them.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
   // ---- time, randomness, log, input ----
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -317,6 +321,7 @@ class World {
 #endif
   std::function<void(World&)> frameStartHook_;
   std::function<void()> frameCommit_;
+  uint64_t hierarchyVersion_ = 0;
   int64_t pausedFrames_ = 0;
   double pausedSeconds_ = 0;
 
