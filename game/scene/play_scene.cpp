@@ -43,26 +43,42 @@ constexpr float kLevelMessageY = 430;
 
 // ---- the tower's fixed parts ----
 
+// The tower's fixed meshes are the same on every level: they are made once
+// (and a renderer uploads them once), not on every load of the scene.
+constexpr float kPoleHeight = kPoleTop - kPoleBottom;
+
+const rt::MeshPtr& poleMesh() {
+  static const rt::MeshPtr m = rt::makeCylinder(kPoleRadius, kPoleHeight, 40);
+  return m;
+}
+
+const rt::MeshPtr& baseDiscMesh() {
+  static const rt::MeshPtr m = rt::makeCylinder(kBaseRadius, kBaseThickness, 56);
+  return m;
+}
+
+const rt::MeshPtr& baseRimMesh() {
+  static const rt::MeshPtr m = rt::makeAnnulusSector(kBaseRadius - 0.02f, kBaseRadius + 0.04f,
+                                                     kBaseThickness * 0.45f, 0, 360, 56);
+  return m;
+}
+
 void buildPole(rt::World& world) {
   SceneObject& pole = world.createObject("Pole");
-  float height = kPoleTop - kPoleBottom;
-  pole.transform().setPosition({0, kPoleBottom + height * 0.5f, 0});
-  pole.addComponent<rt::MeshRenderer>(rt::makeCylinder(kPoleRadius, height, 40), palette().pole);
+  pole.transform().setPosition({0, kPoleBottom + kPoleHeight * 0.5f, 0});
+  pole.addComponent<rt::MeshRenderer>(poleMesh(), palette().pole);
 }
 
 void buildBasePlatform(rt::World& world) {
   SceneObject& base = world.createObject("default");
   base.transform().setPosition({0, kBaseTopY - kBaseThickness * 0.5f, 0});
-  rt::MeshPtr disc = rt::makeCylinder(kBaseRadius, kBaseThickness, 56);
+  const rt::MeshPtr& disc = baseDiscMesh();
   base.addComponent<rt::MeshRenderer>(disc, palette().base);
   auto& collider = base.addComponent<rt::MeshCollider>();
   collider.setMesh(disc);
   // A gold band round the edge: the pedestal the tower stands on.
   SceneObject& band = world.createObject("rim", &base);
-  band.addComponent<rt::MeshRenderer>(
-      rt::makeAnnulusSector(kBaseRadius - 0.02f, kBaseRadius + 0.04f, kBaseThickness * 0.45f, 0,
-                            360, 56),
-      palette().baseRim);
+  band.addComponent<rt::MeshRenderer>(baseRimMesh(), palette().baseRim);
 }
 
 // ---- the camera ----
@@ -132,9 +148,7 @@ SceneObject& buildCamera(rt::World& world, SceneObject& levelObj, SceneObject& h
 rt::RectTransform& uiObject(rt::World& world, const char* name, SceneObject& parent, Vec2 anchor,
                             Vec2 position, Vec2 size) {
   auto& r = rt::RectTransform::create(world, name, &parent);
-  r.setAnchors(anchor, anchor);
-  r.setSize(size);
-  r.setAnchoredPosition(position);
+  r.place(anchor, anchor, r.pivot(), size, position);
   return r;
 }
 

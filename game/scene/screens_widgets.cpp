@@ -31,10 +31,7 @@ Place centred(Vec2 offset, Vec2 size) { return {.at = offset, .size = size}; }
 rt::RectTransform& uiNode(rt::World& world, std::string name, SceneObject& parent,
                           const Place& place) {
   auto& r = rt::RectTransform::create(world, std::move(name), &parent);
-  r.setAnchors(place.anchor, place.anchor);
-  r.setPivot(place.pivot);
-  r.setSize(place.size);
-  r.setAnchoredPosition(place.at);
+  r.place(place.anchor, place.anchor, place.pivot, place.size, place.at);
   return r;
 }
 

@@ -22,6 +22,7 @@ class AudioSystem;
 
 class AudioSource : public Component {
  public:
+  bool releasesOnDestruction() const override { return true; }  // leaves its system
   ~AudioSource() override;
 
   void setClip(ClipPtr clip);

@@ -24,6 +24,7 @@ struct BodySlot;
 
 class Collider : public Component {
  public:
+  bool releasesOnDestruction() const override { return true; }  // leaves its system
   enum class Kind { Sphere, Box, Mesh };
 
   ~Collider() override;

@@ -4,7 +4,7 @@
 
 namespace rt {
 
-PhysicsSystem::PhysicsSystem(World&) : impl_(std::make_unique<PhysicsWorld>()) {}
+PhysicsSystem::PhysicsSystem(World& world) : impl_(std::make_unique<PhysicsWorld>(world)) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 

@@ -15,6 +15,10 @@ namespace rt {
 
 namespace {
 
+// Rounding allowance (metres) of the quick height test before a kinematic
+// piece's bounds are turned and tested in full.
+constexpr float kHeightSlack = 0.01f;
+
 // Broadphase groups: kinematic shapes only ever pair with dynamic bodies,
 // debris never pairs with debris.
 constexpr int kDynamicGroup = 1;
@@ -41,7 +45,8 @@ bool isZero(Vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : contacts_(PhysicsSystem::kContactHoldDistance) {
+PhysicsWorld::PhysicsWorld(const World& world)
+    : world_(world), contacts_(PhysicsSystem::kContactHoldDistance) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), filter_,
                                                       PhysicsSystem::kContactHoldDistance);
@@ -207,12 +212,14 @@ void PhysicsWorld::syncKinematics() {
     treeDirty_ = false;
   };
   if (treeDirty_) rebuildTree();
-  if (!tree_.refresh()) {
+  if (!tree_.refresh(world_.hierarchyVersion())) {
     rebuildTree();
-    tree_.refresh();
+    tree_.refresh(world_.hierarchyVersion());
   }
 
-  tree_.sweep(region_, [this](BodySlot& s, const PoseNode& node) {
+  float regionLow = 0, regionHigh = 0;
+  region_.heights(regionLow, regionHigh);
+  tree_.sweep(region_, [&](BodySlot& s, const PoseNode& node) {
     if (!(node.scale == s.shapeScale)) {
       // The object (or a parent) was scaled: the shape follows.
       bool changed = false;
@@ -230,6 +237,13 @@ void PhysicsWorld::syncKinematics() {
     Vec3 position = node.position;
     if (!isZero(s.scaledCenter))
       position = position + PoseTree::rotate(node.rotation, s.scaledCenter);
+    if (turnsAboutVertical(node.rotation)) {
+      // Turned about the vertical only (as rings turn), the bounds' heights
+      // are the shape's own: a piece above or below every body is out of
+      // reach without turning its bounds.
+      const float low = position.y + s.boundsMin.y(), high = position.y + s.boundsMax.y();
+      if (low > regionHigh + kHeightSlack || high < regionLow - kHeightSlack) return;
+    }
     // The shape's own bounds where it is now: beyond every body's reach, it
     // can wait outside the world.
     const btMatrix3x3 basis(toBt(node.rotation));

@@ -39,7 +39,7 @@ class PhysicsWorld {
   // the Bullet world and flies free until something comes near.
   static constexpr int kStepsBeforeFlyingFree = 10;
 
-  PhysicsWorld();
+  explicit PhysicsWorld(const World& world);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -100,6 +100,7 @@ class PhysicsWorld {
   void deliverTo(Collider& self, const Ref<Collider>& other, ContactTracker::Kind kind);
   static void zeroKinematicVelocities(btDynamicsWorld* world, btScalar dt);
 
+  const World& world_;
   PairFilter filter_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<FilteringDispatcher> dispatcher_;

@@ -60,6 +60,11 @@ class ReachRegion {
     }
   }
   bool empty() const { return !any_; }
+  // The lowest and highest points of all the bodies' boxes.
+  void heights(float& low, float& high) const {
+    low = unionMin_.y;
+    high = unionMax_.y;
+  }
 
   // Whether a box may overlap any body's box.
   bool touchesBox(Vec3 min, Vec3 max) const {

@@ -54,6 +54,7 @@ constexpr bool any(RigidBodyConstraints c) { return c != RigidBodyConstraints::N
 
 class RigidBody : public Component {
  public:
+  bool releasesOnDestruction() const override { return true; }  // leaves its system
   RigidBody() = default;
   ~RigidBody() override;
 

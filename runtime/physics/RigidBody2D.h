@@ -18,6 +18,7 @@ class PhysicsSystem;
 
 class RigidBody2D : public Component {
  public:
+  bool releasesOnDestruction() const override { return true; }  // leaves its system
   RigidBody2D() = default;
   ~RigidBody2D() override;
 

@@ -97,6 +97,10 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // onEnable ran without a matching onDisable
+  // Set by the first call or routine this behaviour schedules: most never do,
+  // and their destruction then has no lists to search.
+  bool scheduledCalls_ = false;
+  bool startedRoutines_ = false;
 };
 
 // The class-wide `Instance` rule: the first live copy claims the slot; a second

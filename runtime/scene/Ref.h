@@ -3,7 +3,10 @@
 // Every SceneObject and Component is Tracked: it owns a small shared cell that
 // points back at it and is cleared when the object is really destroyed (at the
 // end of the frame that asked for it). A Ref<T> holds the cell, so a reference
-// to a destroyed object reads as none everywhere instead of dangling.
+// to a destroyed object reads as none everywhere instead of dangling. The cell
+// is made when the first Ref is taken: most of a scene's objects and
+// components are never referred to, and building or unloading a scene then
+// allocates and frees nothing for them. Refs are taken on the main thread.
 #pragma once
 
 #include <cassert>
@@ -15,19 +18,28 @@ namespace rt {
 
 class Tracked {
  public:
-  Tracked() : cell_(std::make_shared<Tracked*>(this)) {}
+  Tracked() = default;
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
-  virtual ~Tracked() { *cell_ = nullptr; }
+  virtual ~Tracked() {
+    if (cell_) *cell_ = nullptr;
+  }
 
-  const std::shared_ptr<Tracked*>& trackingCell() const { return cell_; }
+  const std::shared_ptr<Tracked*>& trackingCell() const {
+    if (!cell_) cell_ = std::make_shared<Tracked*>(released_ ? nullptr : const_cast<Tracked*>(this));
+    return cell_;
+  }
 
  protected:
   // Makes every Ref to this object read as none from now on.
-  void releaseRefs() { *cell_ = nullptr; }
+  void releaseRefs() {
+    released_ = true;
+    if (cell_) *cell_ = nullptr;
+  }
 
  private:
-  std::shared_ptr<Tracked*> cell_;
+  mutable std::shared_ptr<Tracked*> cell_;
+  bool released_ = false;
 };
 
 template <class T>

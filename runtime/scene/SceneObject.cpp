@@ -68,6 +68,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
   Quat worldRot = transform_.rotation();
   Vec3 worldScale = transform_.lossyScale();
   bool wasActive = activeInHierarchy();
+  transform_.touch(Transform::kMoved);
+  ++world_->hierarchyVersion_;
 
   auto& from = world_->siblingsOf(*this);
   auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
@@ -105,6 +107,9 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPlacement) {
 void SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
+  // Most objects carry two components (a rectangle and what it shows): room
+  // for both at once instead of growing the list twice.
+  if (components_.capacity() == 0) components_.reserve(2);
   components_.push_back(std::move(c));
   world_->componentAttached(ref);
 }

@@ -10,6 +10,13 @@ const Transform* parentOf(const SceneObject* o) {
 }
 }  // namespace
 
+void Transform::setLocalRotation(Quat q) {
+  auto aboutVertical = [](const Quat& r) { return r.x == 0 && r.z == 0; };
+  const bool turned = aboutVertical(localRotation_) && aboutVertical(q);
+  localRotation_ = q.normalized();
+  touch(turned ? kTurned : kMoved);
+}
+
 Mat4 Transform::localToWorld() const {
   const Transform* p = parentOf(owner_);
   return p ? p->localToWorld() * localMatrix() : localMatrix();

@@ -17,11 +17,11 @@ class Transform {
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
 
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; touch(kMoved); }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); touch(); }
+  void setLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+  void setLocalScale(Vec3 s) { localScale_ = s; touch(kMoved); }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
 
@@ -50,17 +50,34 @@ class Transform {
   Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
   Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
 
-  // Bumped on every change of this transform (not of its parents).
+  // Bumped on every change of this transform (not of its parents), and when
+  // the object moves to another parent.
   uint64_t version() const { return version_; }
 
+  // One watcher of many transforms (the physics' kinematic pieces) can learn
+  // which of them changed without reading them all: each change ORs its kind
+  // into the byte given here (nullptr: none). A turn about the object's own
+  // vertical axis, from and to such a rotation (as a ring turns), keeps every
+  // point's height and distance from that axis: kTurned; anything else, and
+  // a move to another parent: kMoved. The watcher clears the byte, and sets
+  // nullptr before the byte goes.
+  static constexpr uint8_t kTurned = 1, kMoved = 2;
+  void setChangeMark(uint8_t* mark) { mark_ = mark; }
+  const uint8_t* changeMark() const { return mark_; }
+
  private:
-  void touch() { ++version_; }
+  friend class SceneObject;
+  void touch(uint8_t kind) {
+    ++version_;
+    if (mark_) *mark_ |= kind;
+  }
 
   SceneObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
   uint64_t version_ = 0;
+  uint8_t* mark_ = nullptr;
 };
 
 }  // namespace rt

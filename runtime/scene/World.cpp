@@ -137,6 +137,7 @@ void World::frame(float unscaledSeconds) {
   }
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
   flushDestroys();
+  unloadedToFree_.clear();  // the scene unloaded by the frame before
   advanceAsyncLoads();
   if (requestedLoad_ >= 0) {
     int index = std::exchange(requestedLoad_, -1);
@@ -293,13 +294,25 @@ std::vector<std::unique_ptr<SceneObject>>& World::siblingsOf(SceneObject& o) {
 
 // ---------------------------------------------------------------- lifecycle
 
+std::vector<Component*>& World::typeListOf(const std::type_info& type) {
+  // Building a scene attaches the same few types over and over: their lists
+  // are found by the address of their type_info, without hashing a name.
+  auto known = typeListByInfo_.find(&type);
+  if (known != typeListByInfo_.end()) return *known->second;
+  std::vector<Component*>& list = byType_[std::type_index(type)];
+  typeListByInfo_.emplace(&type, &list);  // a map's elements stay where they are
+  return list;
+}
+
 void World::componentAttached(Component& c) {
   c.creationIndex_ = nextCreationIndex_++;
-  auto& slots = byType_[typeid(c)];
+  auto& slots = typeListOf(typeid(c));
+  c.typeList_ = &slots;
   c.typeSlot_ = slots.size();
   slots.push_back(&c);
+  c.behaviour_ = dynamic_cast<Behaviour*>(&c);
   c.onAttached();
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  Behaviour* b = c.behaviour_;
   if (!b) return;
   b->behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(b);
@@ -360,7 +373,7 @@ void World::objectActivated(SceneObject& o) {
     for (auto& rc : comps) {
       Component* c = rc.get();
       if (!c || c->destroying_) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (!b->awoken_) {
           // Inside a build the batch's end runs awake in creation order.
           if (awakeBatches_.empty()) runAwake(*b);
@@ -388,7 +401,7 @@ void World::objectDeactivated(SceneObject& o) {
     for (auto& rc : comps) {
       Component* c = rc.get();
       if (!c) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (b->enabledNotified_) {
           b->enabledNotified_ = false;
           b->onDisable();
@@ -434,15 +447,18 @@ void World::scheduleCall(Behaviour& owner, OperationKey key, std::function<void(
   call->due = time_.time + std::max(0.0f, delay);
   call->period = period < 0 ? -1.0f : period;
   call->seq = nextCallSeq_++;
+  owner.scheduledCalls_ = true;
   calls_.push_back(std::move(call));
 }
 
 void World::cancelCalls(const Behaviour& owner, const OperationKey* key) {
+  if (!owner.scheduledCalls_) return;
   for (auto& c : calls_)
     if (c->ownerRaw == &owner && (!key || c->key == *key)) c->cancelled = true;
 }
 
 bool World::hasCall(const Behaviour& owner, const OperationKey& key) const {
+  if (!owner.scheduledCalls_) return false;
   for (auto& c : calls_)
     if (!c->cancelled && c->ownerRaw == &owner && c->key == key && c->owner) return true;
   return false;
@@ -488,6 +504,7 @@ void World::startRoutine(Behaviour& owner, StepRoutine routine) {
   r->handle = routine.release();
   if (!r->handle) return;
   Routine& ref = *r;
+  owner.startedRoutines_ = true;
   routines_.push_back(std::move(r));
   resumeOne(ref);
 }
@@ -538,6 +555,7 @@ void World::resumeRoutines(WaitKind kind) {
 }
 
 void World::stopRoutines(const Behaviour& owner) {
+  if (!owner.startedRoutines_) return;
   for (auto& r : routines_) {
     if (r->ownerRaw != &owner) continue;
     if (r->state == RoutineState::Waiting)
@@ -567,7 +585,8 @@ void World::notifyDestroying(SceneObject& o) {
     Component& c = *o.components_[i];
     if (c.destroying_) continue;
     c.destroying_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (c.releasesOnDestruction()) sawReleasingComponent_ = true;
+    if (Behaviour* b = c.behaviour_) {
       if (b->enabledNotified_) {
         b->enabledNotified_ = false;
         b->onDisable();
@@ -581,10 +600,10 @@ void World::notifyDestroying(SceneObject& o) {
 }
 
 void World::unregisterComponent(Component& c) {
-  auto it = byType_.find(typeid(c));
-  if (it != byType_.end() && c.typeSlot_ < it->second.size() && it->second[c.typeSlot_] == &c)
-    it->second[c.typeSlot_] = nullptr;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (std::vector<Component*>* list = c.typeList_;
+      list && c.typeSlot_ < list->size() && (*list)[c.typeSlot_] == &c)
+    (*list)[c.typeSlot_] = nullptr;
+  if (Behaviour* b = c.behaviour_) {
     if (b->behaviourSlot_ < behaviours_.size() && behaviours_[b->behaviourSlot_] == b) {
       behaviours_[b->behaviourSlot_] = nullptr;
       ++deadBehaviours_;
@@ -613,7 +632,7 @@ void World::flushDestroys() {
       Component* c = r.get();
       if (!c || c->destroying_) continue;
       c->destroying_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->behaviour_) {
         if (b->enabledNotified_) {
           b->enabledNotified_ = false;
           b->onDisable();
@@ -733,6 +752,13 @@ void World::unloadAll() {
   unloadScene(current_.id);
   unloadScene(0);
   flushDestroys();
+  unloadedToFree_.clear();
+}
+
+void World::releaseTree(SceneObject& o) {
+  o.releaseRefs();
+  for (auto& c : o.components_) c->releaseRefs();
+  for (auto& child : o.children_) releaseTree(*child);
 }
 
 void World::unloadScene(int sceneId) {
@@ -740,11 +766,26 @@ void World::unloadScene(int sceneId) {
   if (sceneId != 0 && scene.id != sceneId) return;
   std::vector<SceneObject*> roots;
   for (auto& o : scene.roots) roots.push_back(o.get());
-  for (SceneObject* o : roots) notifyDestroying(*o);
+  // Which roots can wait to be freed: none of their components gives
+  // anything back to a system when destroyed.
+  std::vector<bool> freeLater;
+  for (SceneObject* o : roots) {
+    sawReleasingComponent_ = false;
+    notifyDestroying(*o);
+    freeLater.push_back(sceneId != 0 && !sawReleasingComponent_);
+  }
   // Destruction asked for during the hooks is already covered.
   std::erase_if(destroyQueue_, [sceneId](auto& r) { return !r || r->sceneId() == sceneId; });
   std::vector<std::unique_ptr<SceneObject>> gone = std::move(scene.roots);
   scene.roots.clear();
+  // Every hook has run: from here on no Ref reads the old scene's objects.
+  // Freeing the memory of a whole interface takes as long as building one,
+  // so those trees go at the end of the next frame, not in this one.
+  for (size_t i = 0; i < gone.size() && i < freeLater.size(); ++i)
+    if (freeLater[i] && gone[i].get() == roots[i]) {
+      releaseTree(*gone[i]);
+      unloadedToFree_.push_back(std::move(gone[i]));
+    }
   gone.clear();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloaded(sceneId);
 }

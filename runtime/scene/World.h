@@ -103,6 +103,10 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  // Bumped whenever an object moves to another parent: code that keeps
+  // objects by their places in the hierarchy checks it before trusting them.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
   // ---- time, randomness, log, input ----
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -317,6 +321,7 @@ class World {
 #endif
   std::function<void(World&)> frameStartHook_;
   std::function<void()> frameCommit_;
+  uint64_t hierarchyVersion_ = 0;
   int64_t pausedFrames_ = 0;
   double pausedSeconds_ = 0;
 
@@ -350,6 +355,10 @@ class World {
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr once gone
   size_t deadBehaviours_ = 0;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  // The same lists by the address of a type_info (one type may have more
+  // than one; each finds the same list).
+  std::unordered_map<const std::type_info*, std::vector<Component*>*> typeListByInfo_;
+  std::vector<Component*>& typeListOf(const std::type_info& type);
 
   std::vector<std::unique_ptr<PendingCall>> calls_;
   uint64_t nextCallSeq_ = 1;
@@ -359,6 +368,11 @@ class World {
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
+  // Trees of an unloaded scene whose hooks have run and whose Refs read
+  // none, freed at the end of the next frame (see Component::releasesOnDestruction).
+  std::vector<std::unique_ptr<SceneObject>> unloadedToFree_;
+  bool sawReleasingComponent_ = false;  // set by notifyDestroying
+  void releaseTree(SceneObject& o);
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, size_t> systemIndex_;

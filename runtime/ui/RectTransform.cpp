@@ -138,6 +138,21 @@ void RectTransform::setSize(Vec2 size) {
   setSizeDelta(size - spanned);
 }
 
+void RectTransform::place(Vec2 min, Vec2 max, Vec2 pivot, Vec2 size, Vec2 anchoredPosition) {
+  refreshCanvas();
+  Rect parent = parentRectRaw();
+  Rect before = rectIn(parent);
+  anchorMin_ = min;
+  anchorMax_ = max;
+  pivot_ = pivot;
+  sizeDelta_ = size - mul(parent.size(), max - min);
+  Vec2 target = anchorReferenceIn(parent) + anchoredPosition;
+  Vec3 lp = transform().localPosition();
+  transform().setLocalPosition({target.x, target.y, lp.z});
+  Rect after = rectIn(parent);
+  if (!(after == before)) childrenFollow(before, after);
+}
+
 void RectTransform::stretchToParent() {
   relayout([&] {
     anchorMin_ = {0, 0};

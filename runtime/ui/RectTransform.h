@@ -54,6 +54,10 @@ class RectTransform : public Component {
   void setSize(Vec2 size);
   // Anchors 0..1, no offsets: the rectangle fills its parent.
   void stretchToParent();
+  // setAnchors(min, max), setPivot, setSize and setAnchoredPosition at once,
+  // with the parent's rectangle worked out once instead of four times (the
+  // way a builder places a new node). Children follow the change as one.
+  void place(Vec2 min, Vec2 max, Vec2 pivot, Vec2 size, Vec2 anchoredPosition);
 
   // The pivot relative to the anchor reference point (parent units).
   Vec2 anchoredPosition() const;

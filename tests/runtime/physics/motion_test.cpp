@@ -499,5 +499,29 @@ TEST_F(MotionTest, Bodies2DFallInTheirCanvasPlaneAndTakeForcesOnce) {
   EXPECT_TRUE(coin.transform().position() == stopped);
 }
 
+
+// A reload frees an unloaded scene's plain objects a frame later, but never
+// its bodies and colliders: the next step must not see the old scene's.
+TEST_F(MotionTest, AReloadTakesTheOldScenesBodiesAndCollidersOutAtOnce) {
+  world.registerScene(1, "drop", [this](World&) {
+    makeBall("ball", 2.0f);
+    SceneObject& holder = world.createObject("holder");  // a collider only below its root
+    makePlatform("platform", 0.0f, false, true, &holder);
+    world.createObject("label");  // a plain root, freed later
+  });
+  world.loadScene(1);
+  frames(1);  // the scene comes in at the end of this frame
+  frames(1);  // its first step
+  const PhysicsSystem::Stats first = physics.stats();
+  frames(4);
+  ASSERT_EQ(physics.stats().dynamicBodies, 1) << "the ball falls";
+  world.loadScene(1);
+  frames(1);  // the scene is replaced at the end of this frame
+  frames(1);  // the first step of the new scene: as the first scene's was
+  EXPECT_EQ(physics.stats().dynamicBodies, first.dynamicBodies);
+  EXPECT_EQ(physics.stats().kinematicColliders, first.kinematicColliders);
+  EXPECT_EQ(physics.stats().bodiesInBulletWorld, first.bodiesInBulletWorld);
+}
+
 }  // namespace
 }  // namespace rt::test

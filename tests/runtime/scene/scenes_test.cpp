@@ -207,5 +207,149 @@ TEST_F(ScenesTest, BetweenFramesTheSameCallsRunAtOnce) {
   EXPECT_EQ(world.find("counter"), nullptr);
 }
 
+
+// ---------------------------------------------------------------- reloading a large scene
+
+// A scene of many objects, as the play scene is: behaviours of two kinds and
+// a plain component, interleaved, so that a reload has to clear every kind
+// from the by-type lists and the update order.
+struct Plain : Component {};
+struct Tick : Behaviour {
+  int* updates = nullptr;
+  void update() override { ++*updates; }
+};
+struct Tock : Behaviour {};
+
+struct LargeSceneTest : ::testing::Test {
+  static constexpr int kObjects = 150;  // past the point where dead entries are compacted
+  World world;
+  int updates = 0;
+  void SetUp() override {
+    world.registerScene(2, "large", [this](World& w) {
+      for (int i = 0; i < kObjects; ++i) {
+        SceneObject& o = w.createObject("thing" + std::to_string(i));
+        if (i % 3 == 0) o.addComponent<Plain>();
+        o.addComponent<Tick>().updates = &updates;
+        if (i % 2 == 0) o.addComponent<Tock>();
+      }
+    });
+  }
+  // Every listed component is live and belongs to the scene now loaded.
+  template <class T>
+  size_t liveCount() {
+    std::vector<T*> all = world.findObjectsOfType<T>(true);
+    for (T* c : all) {
+      EXPECT_FALSE(c->isBeingDestroyed());
+      EXPECT_EQ(c->object().sceneId(), world.activeSceneId());
+    }
+    return all.size();
+  }
+};
+
+TEST_F(LargeSceneTest, EachReloadLeavesOnlyTheNewScenesComponentsFoundAndUpdated) {
+  world.loadSceneNow(2);
+  for (int reload = 0; reload < 3; ++reload) {
+    SCOPED_TRACE("reload " + std::to_string(reload));
+    EXPECT_EQ(liveCount<Tick>(), size_t(kObjects));
+    EXPECT_EQ(liveCount<Tock>(), size_t(kObjects / 2));
+    EXPECT_EQ(liveCount<Plain>(), size_t(kObjects / 3));
+    updates = 0;
+    world.frame();
+    EXPECT_EQ(updates, kObjects) << "every behaviour of this scene updates once, no old one";
+    world.reloadActiveScene();
+    world.frame();
+  }
+  // Half of one kind destroyed in one frame: the lists are compacted, and
+  // the rest is still found, each exactly once.
+  std::vector<Tick*> ticks = world.findObjectsOfType<Tick>();
+  for (size_t i = 0; i < ticks.size(); i += 2) world.destroy(*ticks[i]);
+  world.frame();
+  EXPECT_EQ(liveCount<Tick>(), size_t(kObjects / 2));
+  EXPECT_EQ(liveCount<Tock>(), size_t(kObjects / 2));
+  updates = 0;
+  world.frame();
+  EXPECT_EQ(updates, kObjects / 2);
+  world.reloadActiveScene();
+  world.frame();
+  EXPECT_EQ(liveCount<Tick>(), size_t(kObjects));
+}
+
+// What a behaviour does as its scene unloads: a reference it takes to
+// itself for the first time, and work it schedules from its last hooks.
+struct Leaver : Behaviour {
+  std::vector<Ref<SceneObject>>* refs = nullptr;
+  int* ran = nullptr;
+  void bump() { ++*ran; }
+  StepRoutine later() {
+    co_await NextFrame();
+    ++*ran;
+  }
+  void onDisable() override {
+    invoke(&Leaver::bump, 0.0f);
+    startRoutine(later());
+  }
+  void onDestroy() override {
+    refs->emplace_back(&object());
+    invoke(&Leaver::bump, 0.0f);
+  }
+};
+
+TEST_F(LargeSceneTest, WhatABehaviourLeavesBehindAsItsSceneUnloadsIsGoneWithIt) {
+  std::vector<Ref<SceneObject>> refs;
+  int ran = 0;
+  world.registerScene(3, "leavers", [&](World& w) {
+    for (int i = 0; i < 20; ++i) {
+      auto& l = w.createObject("leaver").addComponent<Leaver>();
+      l.refs = &refs;
+      l.ran = &ran;
+    }
+  });
+  world.loadSceneNow(3);
+  world.frame();
+  EXPECT_EQ(world.pendingCallCount(), 0u) << "nothing scheduled while the scene ran";
+  world.loadScene(2);
+  world.frame();
+  ASSERT_EQ(refs.size(), 20u);
+  for (const Ref<SceneObject>& r : refs) EXPECT_FALSE(r) << "a first reference taken in onDestroy";
+  for (int i = 0; i < 5; ++i) world.frame();
+  EXPECT_EQ(ran, 0) << "calls and routines of an unloaded behaviour never run";
+  EXPECT_EQ(world.pendingCallCount(), 0u);
+  EXPECT_EQ(world.runningRoutineCount(), 0u);
+}
+
+
+// An unloaded scene's objects read as gone at once; their memory goes by the
+// end of the next frame (and with the World), never later: reload after
+// reload leaves no old scene behind.
+struct Counted : Component {
+  int* freed = nullptr;
+  ~Counted() override { ++*freed; }
+};
+
+TEST(UnloadedScene, ItsObjectsAreFreedByTheEndOfTheNextFrame) {
+  int freed = 0;
+  {
+    World w;
+    w.registerScene(4, "counted", [&](World& built) {
+      for (int i = 0; i < 10; ++i) {
+        SceneObject& root = built.createObject("root");
+        built.createObject("child", &root).addComponent<Counted>().freed = &freed;
+      }
+    });
+    w.loadSceneNow(4);
+    for (int reload = 1; reload <= 3; ++reload) {
+      Ref<SceneObject> old(w.find("root"));
+      ASSERT_TRUE(old);
+      w.loadSceneNow(4);
+      EXPECT_FALSE(old) << "the old scene reads as gone as soon as the next one is in";
+      EXPECT_EQ(w.objectCount(), 20u);
+      w.frame();
+      EXPECT_EQ(freed, 10 * reload) << "the old scene's memory is freed by the end of the frame";
+    }
+    w.loadSceneNow(4);
+  }
+  EXPECT_EQ(freed, 50) << "the World frees the last two scenes, the one waiting included";
+}
+
 }  // namespace
 }  // namespace rt::test

@@ -241,5 +241,97 @@ TEST_F(UiFixture, ScaledToNothingHitsNothing) {
   EXPECT_FALSE(coin.containsCanvasPoint({540, 960}));
 }
 
+
+// ---------------------------------------------------------------- placing at once
+
+// place() stands for setAnchors, setPivot, setSize and setAnchoredPosition in
+// turn: a node placed either way ends up exactly the same, under a parent
+// that is itself offset and stretched (so the parent's rectangle matters).
+struct PlaceCase {
+  const char* name;
+  Vec2 anchorMin, anchorMax, pivot, size, anchoredPosition;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceAtOnce : public UiFixture, public ::testing::WithParamInterface<PlaceCase> {
+ protected:
+  RectTransform* parent = nullptr;
+  void SetUp() override {
+    UiFixture::SetUp();
+    parent = &RectTransform::create(world, "panel", &canvas->object());
+    parent->setAnchors({0, 0.25f}, {1, 0.75f});
+    parent->setPivot({0.3f, 0.6f});
+    parent->setSizeDelta({-120, 40});
+    parent->setAnchoredPosition({17, -33});
+  }
+  RectTransform& inTurn(const PlaceCase& c, const char* name) {
+    RectTransform& r = RectTransform::create(world, name, &parent->object());
+    r.setAnchors(c.anchorMin, c.anchorMax);
+    r.setPivot(c.pivot);
+    r.setSize(c.size);
+    r.setAnchoredPosition(c.anchoredPosition);
+    return r;
+  }
+};
+
+void expectSamePlacement(const RectTransform& a, const RectTransform& b) {
+  EXPECT_EQ(a.anchorMin(), b.anchorMin());
+  EXPECT_EQ(a.anchorMax(), b.anchorMax());
+  EXPECT_EQ(a.pivot(), b.pivot());
+  EXPECT_EQ(a.sizeDelta(), b.sizeDelta());
+  EXPECT_EQ(a.transform().localPosition(), b.transform().localPosition());
+  EXPECT_EQ(a.rect(), b.rect());
+}
+
+TEST_P(PlaceAtOnce, ANewNodeEndsUpAsTheFourCallsInTurnPutIt) {
+  const PlaceCase& c = GetParam();
+  RectTransform& expected = inTurn(c, "inTurn");
+  RectTransform& placed = RectTransform::create(world, "placed", &parent->object());
+  placed.place(c.anchorMin, c.anchorMax, c.pivot, c.size, c.anchoredPosition);
+  expectSamePlacement(placed, expected);
+  expectNear(placed.size(), c.size, 1e-3f);
+  expectNear(placed.anchoredPosition(), c.anchoredPosition, 1e-3f);
+}
+
+TEST_P(PlaceAtOnce, ChildrenFollowTheNodeAsTheyDoTheCallsInTurn) {
+  const PlaceCase& c = GetParam();
+  // A node that already has children (a stretched fill and a corner badge)
+  // is placed again: the children land where the calls in turn put them.
+  auto withChildren = [&](const char* name) -> RectTransform& {
+    RectTransform& r = RectTransform::create(world, name, &parent->object());
+    RectTransform& fill = RectTransform::create(world, "fill", &r.object());
+    fill.stretchToParent();
+    RectTransform& badge = RectTransform::create(world, "badge", &r.object());
+    badge.setAnchors({1, 1}, {1, 1});
+    badge.setSizeDelta({30, 20});
+    badge.setAnchoredPosition({-5, -7});
+    return r;
+  };
+  RectTransform& a = withChildren("inTurn");
+  a.setAnchors(c.anchorMin, c.anchorMax);
+  a.setPivot(c.pivot);
+  a.setSize(c.size);
+  a.setAnchoredPosition(c.anchoredPosition);
+  RectTransform& b = withChildren("placed");
+  b.place(c.anchorMin, c.anchorMax, c.pivot, c.size, c.anchoredPosition);
+  expectSamePlacement(b, a);
+  for (size_t i = 0; i < 2; ++i) {
+    const Rect ra = a.object().child(i)->getComponent<RectTransform>()->worldRect();
+    const Rect rb = b.object().child(i)->getComponent<RectTransform>()->worldRect();
+    expectNear(rb.min(), ra.min(), 1e-2f);
+    expectNear(rb.max(), ra.max(), 1e-2f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceAtOnce,
+    ::testing::Values(PlaceCase{"pointAnchorCentred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {200, 100}, {0, 0}},
+                      PlaceCase{"cornerPivotOffset", {1, 0}, {1, 0}, {1, 0}, {64, 48}, {-12.5f, 9.25f}},
+                      PlaceCase{"stretchedAcross", {0, 0}, {1, 1}, {.5f, .5f}, {300, 200}, {4, -6}},
+                      PlaceCase{"stretchedWideOnly", {0.1f, .5f}, {0.9f, .5f}, {0, 1}, {333, 77}, {-1, 2}},
+                      PlaceCase{"oddPivotAndFractions", {.3f, .7f}, {.3f, .7f}, {.17f, .83f}, {91.3f, 47.9f}, {13.7f, -21.1f}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace
 }  // namespace rt::test
