@@ -47,8 +47,12 @@ constexpr float kLevelMessageY = 430;
 // (and a renderer uploads them once), not on every load of the scene.
 constexpr float kPoleHeight = kPoleTop - kPoleBottom;
 
+// Twenty sides: the pole runs the height of the screen, so each side is a
+// sliver a few pixels wide and as tall as the frame, which a software
+// rasteriser shades in whole blocks along its edges; at forty sides that was
+// 5 % of a level-400 frame. Its light looks as smooth across twenty.
 const rt::MeshPtr& poleMesh() {
-  static const rt::MeshPtr m = rt::makeCylinder(kPoleRadius, kPoleHeight, 40);
+  static const rt::MeshPtr m = rt::makeCylinder(kPoleRadius, kPoleHeight, 20);
   return m;
 }
 
