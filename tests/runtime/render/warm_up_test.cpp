@@ -31,14 +31,18 @@ class WarmUpTest : public test::GlTest {
     return false;
   }
   static std::vector<uint8_t> frame() { return readFramebufferRgb(kWidth, kHeight); }
+  // The demo scene's first frame, drawn and read back.
+  std::vector<uint8_t> demoFrame() {
+    app::registerDemoScene(world, 0, 6);
+    world.loadSceneNow(0);
+    world.frame();
+    draw();
+    return frame();
+  }
 };
 
 TEST_F(WarmUpTest, DrawsOnlyInItsCornerAndTheNextFrameIsUnchanged) {
-  app::registerDemoScene(world, 0, 6);
-  world.loadSceneNow(0);
-  world.frame();
-  draw();
-  const std::vector<uint8_t> before = frame();
+  const std::vector<uint8_t> before = demoFrame();
 
   // Steps that build a program the frame did not need draw nothing (see
   // BuildsEveryProgramBeforeItDrawsAndReportsARefusedOne).
@@ -68,11 +72,7 @@ TEST_F(WarmUpTest, DrawsOnlyInItsCornerAndTheNextFrameIsUnchanged) {
 }
 
 TEST_F(WarmUpTest, BuildsEveryProgramBeforeItDrawsAndReportsARefusedOne) {
-  app::registerDemoScene(world, 0, 6);
-  world.loadSceneNow(0);
-  world.frame();
-  draw();
-  const std::vector<uint8_t> before = frame();
+  const std::vector<uint8_t> before = demoFrame();
   world.log().setEchoToStderr(false);
   // A renderer of its own, whose programs are all still waiting, and one
   // the driver refuses.
